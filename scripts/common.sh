@@ -1,0 +1,58 @@
+# Shared by the scripts beside it: the Debian packages the project needs, and how to get them.
+# shellcheck shell=bash
+
+# To build the calculator.
+CALQUO_BUILD_PACKAGES=(cmake make g++ libwxgtk3.2-dev libx11-dev)
+# To run its tests without a desktop: a virtual X server, the X query tools the start-up test
+# uses, GoogleTest, and the locale data that makes the Czech desktop test meaningful.
+CALQUO_TEST_PACKAGES=(libgtest-dev xvfb xauth x11-utils locales)
+
+calquo_root() { cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd; }
+
+# Installs the packages that are missing: with apt-get when run as root, otherwise prints the
+# exact command to run and stops.
+calquo_require_packages() {
+    local missing=() package
+    for package in "$@"; do
+        dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
+            missing+=("$package")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    if [ "$(id -u)" -ne 0 ]; then
+        echo "Calquo needs these Debian packages. Install them with:" >&2
+        echo "  sudo apt-get install ${missing[*]}" >&2
+        exit 1
+    fi
+    echo "Installing ${missing[*]}" >&2
+    apt-get update -q
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}"
+}
+
+# The Czech locale, so that the test of a desktop writing decimal commas runs in one.
+calquo_require_czech_locale() {
+    locale -a 2>/dev/null | grep -qi '^cs_CZ\.utf-\?8$' && return 0
+    if [ "$(id -u)" -ne 0 ]; then
+        echo "The tests need the cs_CZ.UTF-8 locale. Make it with:" >&2
+        echo "  sudo localedef -i cs_CZ -f UTF-8 cs_CZ.UTF-8" >&2
+        exit 1
+    fi
+    localedef -i cs_CZ -f UTF-8 cs_CZ.UTF-8
+}
+
+# Configures and builds one build directory: calquo_build DIR [cmake options...]
+calquo_build() {
+    local dir=$1
+    shift
+    cmake -S "$(calquo_root)" -B "$dir" "$@"
+    cmake --build "$dir" --parallel "$(nproc)"
+}
+
+# Runs a command on the current display, or on a virtual X server started for it when there
+# is none.
+calquo_with_display() {
+    if [ -n "${DISPLAY:-}" ]; then
+        "$@"
+    else
+        xvfb-run -a -s "-screen 0 1600x1200x24" "$@"
+    fi
+}

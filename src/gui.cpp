@@ -1,0 +1,466 @@
+#include "gui.h"
+
+#include "calc_math.h"
+
+#include <wx/font.h>
+#include <wx/gbsizer.h>
+#include <wx/sizer.h>
+
+// ----------------------------------------------------------------------------
+// constants
+// ----------------------------------------------------------------------------
+
+namespace {
+
+// Typing stops at this many characters; results are written whole, whatever their length.
+constexpr long kEntryMaxLength = 30;
+
+// What a recognised key does besides typing a digit.
+enum class KeyAction { Multiply, Add, Subtract, DecimalPoint, Divide, Backspace, Equals };
+
+struct KeyBinding {
+    wxUint32 rawCode;
+    KeyAction action;
+};
+
+// The raw key code is the platform's own code of the key. Keypad digits are matched by
+// it first, so a keypad 7 types a 7 whatever the layout prints on the key; the digit keys
+// of the main keyboard are matched by the character they produce.
+#if defined(__WXMSW__)
+// Windows virtual-key codes.
+constexpr wxUint32 kRawKeypad0 = 96;  // VK_NUMPAD0 .. VK_NUMPAD9 = 105
+constexpr wxUint32 kRawKeypad9 = 105;
+constexpr KeyBinding kKeyBindings[] = {
+    {106, KeyAction::Multiply},      // VK_MULTIPLY
+    {107, KeyAction::Add},           // VK_ADD (108, the keypad separator, does nothing)
+    {109, KeyAction::Subtract},      // VK_SUBTRACT
+    {110, KeyAction::DecimalPoint},  // VK_DECIMAL
+    {111, KeyAction::Divide},        // VK_DIVIDE
+    {8, KeyAction::Backspace},       // VK_BACK
+    {13, KeyAction::Equals},         // VK_RETURN, main and keypad Enter alike
+};
+#elif defined(__WXGTK__)
+// GDK key values.
+constexpr wxUint32 kRawKeypad0 = 0xffb0;  // GDK_KEY_KP_0 .. GDK_KEY_KP_9 = 0xffb9
+constexpr wxUint32 kRawKeypad9 = 0xffb9;
+constexpr KeyBinding kKeyBindings[] = {
+    {0xffaa, KeyAction::Multiply},      // GDK_KEY_KP_Multiply
+    {0xffab, KeyAction::Add},           // GDK_KEY_KP_Add (0xffac, KP_Separator, does nothing)
+    {0xffad, KeyAction::Subtract},      // GDK_KEY_KP_Subtract
+    {0xffae, KeyAction::DecimalPoint},  // GDK_KEY_KP_Decimal
+    {0xffaf, KeyAction::Divide},        // GDK_KEY_KP_Divide
+    {0xff08, KeyAction::Backspace},     // GDK_KEY_BackSpace
+    {0xff0d, KeyAction::Equals},        // GDK_KEY_Return
+    {0xff8d, KeyAction::Equals},        // GDK_KEY_KP_Enter
+};
+#else
+#error "no key table for this toolkit port"
+#endif
+
+}  // namespace
+
+// ----------------------------------------------------------------------------
+// event table
+// ----------------------------------------------------------------------------
+
+// clang-format off
+wxBEGIN_EVENT_TABLE(CalcFrame, wxFrame)
+    EVT_BUTTON(ID_NUM0, CalcFrame::num0Press)
+    EVT_BUTTON(ID_NUM1, CalcFrame::num1Press)
+    EVT_BUTTON(ID_NUM2, CalcFrame::num2Press)
+    EVT_BUTTON(ID_NUM3, CalcFrame::num3Press)
+    EVT_BUTTON(ID_NUM4, CalcFrame::num4Press)
+    EVT_BUTTON(ID_NUM5, CalcFrame::num5Press)
+    EVT_BUTTON(ID_NUM6, CalcFrame::num6Press)
+    EVT_BUTTON(ID_NUM7, CalcFrame::num7Press)
+    EVT_BUTTON(ID_NUM8, CalcFrame::num8Press)
+    EVT_BUTTON(ID_NUM9, CalcFrame::num9Press)
+    EVT_BUTTON(ID_DEC, CalcFrame::decPress)
+    EVT_BUTTON(ID_CLEAR, CalcFrame::clearPress)
+    EVT_BUTTON(ID_CE, CalcFrame::cePress)
+    EVT_BUTTON(ID_SGN, CalcFrame::sgnPress)
+    EVT_BUTTON(ID_EQU, CalcFrame::equPress)
+    EVT_BUTTON(ID_ADD, CalcFrame::addPress)
+    EVT_BUTTON(ID_SUB, CalcFrame::subPress)
+    EVT_BUTTON(ID_MUL, CalcFrame::mulPress)
+    EVT_BUTTON(ID_DIV, CalcFrame::divPress)
+    EVT_BUTTON(ID_POW, CalcFrame::powPress)
+    EVT_BUTTON(ID_SQR, CalcFrame::sqrPress)
+    EVT_BUTTON(ID_ABS, CalcFrame::absPress)
+    EVT_BUTTON(ID_FACT, CalcFrame::factPress)
+wxEND_EVENT_TABLE()
+// clang-format on
+
+// ----------------------------------------------------------------------------
+// construction
+// ----------------------------------------------------------------------------
+
+CalcFrame::CalcFrame(const wxString& title)
+    : wxFrame(nullptr, wxID_ANY, title, wxDefaultPosition, wxSize(255, 355),
+              wxDEFAULT_FRAME_STYLE | wxTAB_TRAVERSAL)
+{
+    SetSizeHints(wxSize(250, 350), wxSize(255, 355));
+
+    wxBoxSizer* mainSizer = new wxBoxSizer(wxVERTICAL);
+    wxBoxSizer* displaySizer = new wxBoxSizer(wxHORIZONTAL);
+
+    // The display takes no typing of its own; its entry limit is kept by appendToEntry,
+    // since a control limit would also cut the long results written into it.
+    display = new wxTextCtrl(this, wxID_ANY, "0", wxDefaultPosition, wxSize(300, 40),
+                             wxTE_READONLY | wxTE_RIGHT);
+    display->SetFont(wxFont(20, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL,
+                            false, wxEmptyString, wxFONTENCODING_DEFAULT));
+    displaySizer->Add(display, 0, wxALL, 5);
+    mainSizer->Add(displaySizer, 0, wxEXPAND, 5);
+
+    wxGridBagSizer* buttonSizer = new wxGridBagSizer(5, 0);
+    buttonSizer->SetFlexibleDirection(wxBOTH);
+    buttonSizer->SetNonFlexibleGrowMode(wxFLEX_GROWMODE_SPECIFIED);
+    buttonSizer->SetEmptyCellSize(wxSize(50, 30));
+
+    static const struct {
+        wxToolTip* CalcFrame::*field;
+        const char* text;
+    } tooltips[] = {
+        {&CalcFrame::tip0, "Prida cislo 0."},
+        {&CalcFrame::tip1, "Prida cislo 1."},
+        {&CalcFrame::tip2, "Prida cislo 2."},
+        {&CalcFrame::tip3, "Prida cislo 3."},
+        {&CalcFrame::tip4, "Prida cislo 4."},
+        {&CalcFrame::tip5, "Prida cislo 5."},
+        {&CalcFrame::tip6, "Prida cislo 6."},
+        {&CalcFrame::tip7, "Prida cislo 7."},
+        {&CalcFrame::tip8, "Prida cislo 8."},
+        {&CalcFrame::tip9, "Prida cislo 9."},
+        {&CalcFrame::tipEqu, "Zobrazi vysledek."},
+        {&CalcFrame::tipDec, "Prida desetinnou tecku za cislo, pokud ji cislo jeste nema."},
+        {&CalcFrame::tipSgn, "Zmeni znamenko zobrazeneho cislo. "
+                             "Nastavi displej na -0 pokud zobrazuje vysledek."},
+        {&CalcFrame::tipAdd, "Secte prave zobrazene a nasledujici cislo."},
+        {&CalcFrame::tipSub, "Odecte prave zobrazene a nasledujici cislo."},
+        {&CalcFrame::tipMul, "Vynasobi prave zobrazene a nasledujici cislo."},
+        {&CalcFrame::tipDiv, "Vydeli prave zobrazene cislo, nasledujicim cislem. "
+                             "Deleni nulou zobrazi 0."},
+        {&CalcFrame::tipPow, "Umocni prave zobrazene cislo na nasledujici cislo."},
+        {&CalcFrame::tipSqr, "Odmocni prave zobrazene cislo nasledujicim cislem. "
+                             "Zaporna odmocnina zobrazi 0."},
+        {&CalcFrame::tipCe, "Odstrani posledni cislici z displeje. "
+                            "Vymaze provede CLR pokud prave zobrazuje vysledek."},
+        {&CalcFrame::tipClear, "Vymaze displej a pamet kalkulacky."},
+        {&CalcFrame::tipFact, "Vypocita faktorial prave zobrazeneho cisla. "
+                              "Zaporne cislo zobrazi 0."},
+        {&CalcFrame::tipAbs, "Zobrazi absolutni hodnotu prave zobrazeneho cisla."},
+    };
+    for (const auto& tooltip : tooltips)
+        this->*tooltip.field = new wxToolTip(tooltip.text);
+
+    // In creation order, which is also the keyboard navigation order.
+    static const struct {
+        wxButton* CalcFrame::*field;
+        const wchar_t* label;
+        int id;
+        int row, column, rowSpan;
+        wxToolTip* CalcFrame::*tooltip;
+    } buttons[] = {
+        {&CalcFrame::buttonEqu, L"=", ID_EQU, 4, 3, 2, &CalcFrame::tipEqu},
+        {&CalcFrame::buttonClear, L"CLR", ID_CLEAR, 0, 2, 1, &CalcFrame::tipClear},
+        {&CalcFrame::buttonCe, L"\u232B", ID_CE, 0, 3, 1, &CalcFrame::tipCe},
+        {&CalcFrame::buttonAbs, L"|X|", ID_ABS, 0, 0, 1, &CalcFrame::tipAbs},
+        {&CalcFrame::buttonSqr, L"\u221A", ID_SQR, 1, 0, 1, &CalcFrame::tipSqr},
+        {&CalcFrame::buttonPow, L"^", ID_POW, 1, 1, 1, &CalcFrame::tipPow},
+        {&CalcFrame::buttonDiv, L"/", ID_DIV, 1, 2, 1, &CalcFrame::tipDiv},
+        {&CalcFrame::buttonMul, L"*", ID_MUL, 1, 3, 1, &CalcFrame::tipMul},
+        {&CalcFrame::buttonFact, L"X!", ID_FACT, 0, 1, 1, &CalcFrame::tipFact},
+        {&CalcFrame::button7, L"7", ID_NUM7, 2, 0, 1, &CalcFrame::tip7},
+        {&CalcFrame::button8, L"8", ID_NUM8, 2, 1, 1, &CalcFrame::tip8},
+        {&CalcFrame::button9, L"9", ID_NUM9, 2, 2, 1, &CalcFrame::tip9},
+        {&CalcFrame::buttonAdd, L"+", ID_ADD, 3, 3, 1, &CalcFrame::tipAdd},
+        {&CalcFrame::button4, L"4", ID_NUM4, 3, 0, 1, &CalcFrame::tip4},
+        {&CalcFrame::button5, L"5", ID_NUM5, 3, 1, 1, &CalcFrame::tip5},
+        {&CalcFrame::button6, L"6", ID_NUM6, 3, 2, 1, &CalcFrame::tip6},
+        {&CalcFrame::buttonSub, L"-", ID_SUB, 2, 3, 1, &CalcFrame::tipSub},
+        {&CalcFrame::button1, L"1", ID_NUM1, 4, 0, 1, &CalcFrame::tip1},
+        {&CalcFrame::button2, L"2", ID_NUM2, 4, 1, 1, &CalcFrame::tip2},
+        {&CalcFrame::button3, L"3", ID_NUM3, 4, 2, 1, &CalcFrame::tip3},
+        {&CalcFrame::buttonSgn, L"+/-", ID_SGN, 5, 0, 1, &CalcFrame::tipSgn},
+        {&CalcFrame::button0, L"0", ID_NUM0, 5, 1, 1, &CalcFrame::tip0},
+        {&CalcFrame::buttonDec, L".", ID_DEC, 5, 2, 1, &CalcFrame::tipDec},
+    };
+    for (const auto& entry : buttons) {
+        // A two-row button also covers the 5-pixel gap and the borders between its rows.
+        const wxSize size(50, entry.rowSpan == 2 ? 75 : 30);
+        wxButton* button = new wxButton(this, entry.id, entry.label, wxDefaultPosition, size, 0);
+        this->*entry.field = button;
+        buttonSizer->Add(button, wxGBPosition(entry.row, entry.column), wxGBSpan(entry.rowSpan, 1),
+                         wxALL, 5);
+        button->Bind(wxEVT_KEY_DOWN, &CalcFrame::keyHandler, this);
+        button->SetToolTip(this->*entry.tooltip);
+    }
+    mainSizer->Add(buttonSizer, 0, wxEXPAND, 5);
+
+    memory = 0.0;
+    currentOperation = OP_NONE;
+    showingResult = false;
+
+    Bind(wxEVT_KEY_DOWN, &CalcFrame::keyHandler, this);
+    display->Bind(wxEVT_KEY_DOWN, &CalcFrame::keyHandler, this);
+
+    SetSizer(mainSizer);
+    Layout();
+    Centre(wxBOTH);
+}
+
+CalcFrame::~CalcFrame() = default;
+
+// ----------------------------------------------------------------------------
+// click handlers
+// ----------------------------------------------------------------------------
+
+void CalcFrame::num0Press(wxCommandEvent&) { numberPress("0"); }
+void CalcFrame::num1Press(wxCommandEvent&) { numberPress("1"); }
+void CalcFrame::num2Press(wxCommandEvent&) { numberPress("2"); }
+void CalcFrame::num3Press(wxCommandEvent&) { numberPress("3"); }
+void CalcFrame::num4Press(wxCommandEvent&) { numberPress("4"); }
+void CalcFrame::num5Press(wxCommandEvent&) { numberPress("5"); }
+void CalcFrame::num6Press(wxCommandEvent&) { numberPress("6"); }
+void CalcFrame::num7Press(wxCommandEvent&) { numberPress("7"); }
+void CalcFrame::num8Press(wxCommandEvent&) { numberPress("8"); }
+void CalcFrame::num9Press(wxCommandEvent&) { numberPress("9"); }
+void CalcFrame::decPress(wxCommandEvent&) { decHandler(); }
+void CalcFrame::clearPress(wxCommandEvent&) { clearHandler(); }
+void CalcFrame::cePress(wxCommandEvent&) { ceHandler(); }
+void CalcFrame::sgnPress(wxCommandEvent&) { SignChangeHandler(); }
+
+void CalcFrame::equPress(wxCommandEvent&) { equHandler(); }
+void CalcFrame::addPress(wxCommandEvent&) { buttonOpHandler(OP_ADD); }
+void CalcFrame::subPress(wxCommandEvent&) { buttonOpHandler(OP_SUB); }
+void CalcFrame::mulPress(wxCommandEvent&) { buttonOpHandler(OP_MUL); }
+void CalcFrame::divPress(wxCommandEvent&) { buttonOpHandler(OP_DIV); }
+void CalcFrame::powPress(wxCommandEvent&) { buttonOpHandler(OP_POW); }
+void CalcFrame::sqrPress(wxCommandEvent&) { buttonOpHandler(OP_ROOT); }
+void CalcFrame::absPress(wxCommandEvent&) { unaryHandler(OP_ABS); }
+void CalcFrame::factPress(wxCommandEvent&) { unaryHandler(OP_FACT); }
+
+// ----------------------------------------------------------------------------
+// number entry
+// ----------------------------------------------------------------------------
+
+// Appends to the entry unless it already holds as many characters as typing allows.
+void CalcFrame::appendToEntry(const wxString& text)
+{
+    if (display->GetLastPosition() < kEntryMaxLength)
+        display->AppendText(text);
+}
+
+// Adds one digit; a shown result, a lone "0" or the "0" of "-0" is replaced instead.
+void CalcFrame::numberPress(const char* digit)
+{
+    if (display->GetRange(0, 2) == "-0" && display->GetLastPosition() == 2)
+        display->SetValue("-");
+
+    if (showingResult && currentOperation == OP_NONE) {
+        clearHandler();
+        display->SetValue(digit);
+        showingResult = false;
+    } else if (showingResult) {
+        // An operation is pending: memory keeps its first operand.
+        display->SetValue(digit);
+        showingResult = false;
+    } else if (display->GetValue() == "0") {
+        display->SetValue(digit);
+    } else {
+        appendToEntry(digit);
+    }
+}
+
+// Full clear: the display, the pending operation, memory and the result mark.
+void CalcFrame::clearHandler()
+{
+    display->SetValue("0");
+    currentOperation = OP_NONE;
+    memory = 0.0;
+    showingResult = false;
+}
+
+// Clears the display text alone.
+void CalcFrame::softClear() { display->SetValue("0"); }
+
+// Toggles the leading minus of the entry; over a result it starts a new entry "-0".
+void CalcFrame::SignChangeHandler()
+{
+    const long length = display->GetLastPosition();
+    if (showingResult && currentOperation == OP_NONE) {
+        clearHandler();
+    } else if (showingResult) {
+        softClear();
+        showingResult = false;
+    }
+
+    // Only reached with "-" in front when nothing was cleared, so length is still current.
+    if (display->GetRange(0, 1) == "-")
+        display->SetValue(display->GetRange(1, length));
+    else
+        display->SetValue("-" + display->GetValue());
+}
+
+// Adds the decimal point unless the text already has one; a shown result stays a result.
+void CalcFrame::decHandler()
+{
+    infHandle();
+    if (!isDisplayingDecimal())
+        appendToEntry(".");
+}
+
+// Removes the last character; a one-character text becomes "0" and a result clears all.
+void CalcFrame::ceHandler()
+{
+    infHandle();
+    if (showingResult) {
+        clearHandler();
+        return;
+    }
+    const long length = display->GetLastPosition();
+    if (length == 1)
+        display->SetValue("0");
+    else if (length > 1)
+        display->Remove(length - 1, length);
+}
+
+bool CalcFrame::isDisplayingDecimal() { return display->GetValue().Contains("."); }
+
+// Clears the calculator fully when an infinite result is shown.
+void CalcFrame::infHandle()
+{
+    if (isInf())
+        clearHandler();
+}
+
+bool CalcFrame::isInf() { return display->GetValue() == "inf" || display->GetValue() == "-inf"; }
+
+// ----------------------------------------------------------------------------
+// evaluation
+// ----------------------------------------------------------------------------
+
+// Completes the pending operation, shows its result and leaves nothing pending.
+void CalcFrame::equHandler()
+{
+    operationHandler(currentOperation);
+    displayResult();
+    currentOperation = OP_NONE;
+}
+
+// A two-operand key: completes the pending operation, then waits for its own second operand.
+void CalcFrame::buttonOpHandler(Operation_t op)
+{
+    infHandle();
+    equHandler();
+    currentOperation = op;
+}
+
+// A one-operand key: completes the pending operation, then applies itself to the shown result.
+void CalcFrame::unaryHandler(Operation_t op)
+{
+    infHandle();
+    equHandler();
+    currentOperation = op;
+    equHandler();
+}
+
+// Computes op with memory first and the displayed number second; the result becomes memory.
+// A failed operation is not reported: its +0 value is what the display then shows.
+void CalcFrame::operationHandler(Operation_t op)
+{
+    if (op == OP_NONE) {
+        storeNumber();
+        return;
+    }
+    const long double number = getNum();
+    const long double first = memory;
+    calc_result_t result{CALC_OK, first};
+    switch (op) {
+    case OP_ADD: result = calc_add(first, number); break;
+    case OP_SUB: result = calc_sub(first, number); break;
+    case OP_MUL: result = calc_mul(first, number); break;
+    case OP_DIV: result = calc_div(first, number); break;
+    case OP_POW: result = calc_m_pow(first, number); break;
+    case OP_ROOT: result = calc_root(first, number); break;
+    case OP_ABS: result = calc_m_abs(number); break;
+    case OP_FACT: result = calc_fact(number); break;
+    case OP_NONE: break;
+    }
+    memory = static_cast<double>(result.value);
+}
+
+// Takes the displayed number over into memory; a text that holds no number leaves it as is.
+void CalcFrame::storeNumber()
+{
+    double number = 0.0;
+    if (display->GetValue().ToDouble(&number))
+        memory = number;
+}
+
+// The displayed number; a text that holds no number ("-", ".", the empty text) counts as 0.
+long double CalcFrame::getNum()
+{
+    double number = 0.0;
+    if (!display->GetValue().ToDouble(&number))
+        number = 0.0;
+    return number;
+}
+
+// Shows memory in fixed notation with the decimals getDoubleFormat asks for, whole.
+void CalcFrame::displayResult()
+{
+    const int decimals = getDoubleFormat(memory);
+    const wxString format = "%." + wxString::Format("%d", decimals) + "lf";
+    showingResult = true;
+    display->SetValue(wxString::Format(format, memory));
+}
+
+int getDoubleFormat(long double x)
+{
+    if (x >= 1 || x <= -1 || x == 0)
+        return 4;
+    // NaN fails every comparison and leaves the loop at once, with 4 decimals.
+    int multiplications = 0;
+    for (long double a = x; a < 1 && a > -1; a *= 10)
+        ++multiplications;
+    return multiplications + 4;
+}
+
+// ----------------------------------------------------------------------------
+// keyboard
+// ----------------------------------------------------------------------------
+
+// Every key-down ends here, recognised or not: the key never reaches the focused control,
+// so Enter or Space on a button does not click it.
+void CalcFrame::keyHandler(wxKeyEvent& event)
+{
+    const wxUint32 rawCode = event.GetRawKeyCode();
+    if (rawCode >= kRawKeypad0 && rawCode <= kRawKeypad9) {
+        const int digit = static_cast<int>(rawCode - kRawKeypad0);
+        numberPress(wxString::Format("%d", digit).mb_str(wxConvLibc));
+        return;
+    }
+
+    const wxChar character = event.GetUnicodeKey();
+    if (character >= '0' && character <= '9') {
+        numberPress(wxString::Format("%c", character).mb_str(wxConvLibc));
+        return;
+    }
+
+    for (const KeyBinding& binding : kKeyBindings) {
+        if (binding.rawCode != rawCode)
+            continue;
+        switch (binding.action) {
+        case KeyAction::Multiply: buttonOpHandler(OP_MUL); break;
+        case KeyAction::Add: buttonOpHandler(OP_ADD); break;
+        case KeyAction::Subtract: buttonOpHandler(OP_SUB); break;
+        case KeyAction::DecimalPoint: decHandler(); break;
+        case KeyAction::Divide: buttonOpHandler(OP_DIV); break;
+        case KeyAction::Backspace: ceHandler(); break;
+        case KeyAction::Equals: equHandler(); break;
+        }
+        return;
+    }
+}

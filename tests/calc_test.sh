@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Starts the real program with arguments it must ignore and checks it from outside, through
+# the display server: exactly one window titled "Calquo", 255x355, centred on the screen and
+# carrying the icon in all six sizes; asked to close, the program ends with status 0.
+set -euo pipefail
+calquo=$1
+close_window=$2
+
+"$calquo" --junk -x "two words" --help &
+pid=$!
+trap 'kill "$pid" 2>/dev/null || true' EXIT
+
+for _ in $(seq 100); do
+    xwininfo -name Calquo >/dev/null 2>&1 && break
+    sleep 0.1
+done
+info=$(xwininfo -name Calquo)
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+windows=$(xwininfo -root -tree | grep -cE '^ *0x[0-9a-f]+ "Calquo":' || true)
+[ "$windows" = 1 ] || fail "expected one window titled Calquo, found $windows"
+
+field() { awk -F: -v key="$1" '$1 ~ key { gsub(/ /, "", $2); print $2 }' <<<"$2"; }
+width=$(field "Width" "$info")
+height=$(field "Height" "$info")
+x=$(field "Absolute upper-left X" "$info")
+y=$(field "Absolute upper-left Y" "$info")
+root=$(xwininfo -root)
+screen_w=$(field "Width" "$root")
+screen_h=$(field "Height" "$root")
+[ "$width" = 255 ] && [ "$height" = 355 ] || fail "size ${width}x${height}"
+dx=$(( x - (screen_w - width) / 2 )); dy=$(( y - (screen_h - height) / 2 ))
+[ "${dx#-}" -le 1 ] && [ "${dy#-}" -le 1 ] || fail "not centred: at $x,$y on ${screen_w}x${screen_h}"
+
+# _NET_WM_ICON is a list of (width, height, width*height pixels).
+sizes=$(xprop -len 100000000 -name Calquo -notype 32c _NET_WM_ICON | sed 's/^[^=]*=//' |
+    tr ',' '\n' | awk 'BEGIN { skip = 0; want = 0 }
+        { if (skip > 0) { skip--; next }
+          if (want == 0) { w = $1 + 0; want = 1; next }
+          printf "%dx%d ", w, $1; skip = w * $1; want = 0 }')
+[ "$sizes" = "256x256 128x128 64x64 48x48 32x32 16x16 " ] || fail "icon sizes: $sizes"
+
+"$close_window" Calquo || fail "could not ask the window to close"
+status=0
+wait "$pid" || status=$?
+trap - EXIT
+[ "$status" = 0 ] || fail "exit status $status"
+echo "PASS: one centred window with its icon; closed with status 0"

@@ -1,0 +1,850 @@
+// Tests of the real calculator window: built under the real toolkit, driven through its event
+// routing (button clicks by id through the event table, key-down events through the bound
+// windows, and a few real presses through the display server), read back from the display.
+#include "gui.h"
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/stopwatch.h>
+#include <wx/tokenzr.h>
+#include <wx/uiaction.h>
+#include <wx/utils.h>
+
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+// Failures print display texts as text.
+void PrintTo(const wxString& text, std::ostream* out) { *out << '"' << text.utf8_str() << '"'; }
+
+namespace {
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+// The window with its state opened up to the tests; it adds no behaviour of its own.
+class Probe : public CalcFrame {
+public:
+    Probe() : CalcFrame("Calquo") {}
+    using CalcFrame::currentOperation;
+    using CalcFrame::display;
+    using CalcFrame::memory;
+    using CalcFrame::showingResult;
+};
+
+// Runs the toolkit's pending work until the condition holds or the timeout passes.
+template <typename Condition>
+bool yieldUntil(Condition condition, long timeoutMs = 3000)
+{
+    wxStopWatch watch;
+    while (!condition()) {
+        if (watch.Time() > timeoutMs)
+            return false;
+        wxYield();
+        wxMilliSleep(5);
+    }
+    return true;
+}
+
+// The keys of a script, by the names a user reads on the buttons.
+int idOf(const wxString& key)
+{
+    static const struct {
+        const char* name;
+        int id;
+    } kKeys[] = {
+        {"0", ID_NUM0}, {"1", ID_NUM1}, {"2", ID_NUM2},  {"3", ID_NUM3},   {"4", ID_NUM4},
+        {"5", ID_NUM5}, {"6", ID_NUM6}, {"7", ID_NUM7},  {"8", ID_NUM8},   {"9", ID_NUM9},
+        {".", ID_DEC},  {"+", ID_ADD},  {"-", ID_SUB},   {"*", ID_MUL},    {"/", ID_DIV},
+        {"^", ID_POW},  {"root", ID_SQR}, {"|X|", ID_ABS}, {"X!", ID_FACT}, {"=", ID_EQU},
+        {"+/-", ID_SGN}, {"<-", ID_CE},  {"CLR", ID_CLEAR},
+    };
+    for (const auto& k : kKeys)
+        if (key == k.name)
+            return k.id;
+    ADD_FAILURE() << "no key named " << key;
+    return wxID_NONE;
+}
+
+class CalcFrameTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        frame = new Probe;
+        frame->Show();
+        ASSERT_TRUE(yieldUntil([&] { return frame->IsShownOnScreen(); }));
+    }
+    void TearDown() override
+    {
+        delete frame;
+        wxYield();
+    }
+
+    wxString shown() const { return frame->display->GetValue(); }
+    wxWindow* button(int id) const { return frame->FindWindow(id); }
+
+    // What a click sends: the button's own command event, which bubbles up to the frame.
+    void click(int id)
+    {
+        wxWindow* target = button(id);
+        ASSERT_NE(nullptr, target) << "no button with id " << id;
+        wxCommandEvent event(wxEVT_BUTTON, id);
+        event.SetEventObject(target);
+        target->GetEventHandler()->ProcessEvent(event);
+    }
+
+    // Clicks the keys of a script ("1 2 + 3 =") and returns the display after each key.
+    wxString run(const wxString& keys)
+    {
+        wxString texts;
+        wxStringTokenizer tokens(keys, " ");
+        while (tokens.HasMoreTokens()) {
+            click(idOf(tokens.GetNextToken()));
+            texts += (texts.empty() ? "" : " | ") + shown();
+        }
+        return texts;
+    }
+
+    void setState(const wxString& text, bool result, Operation_t op, double memory)
+    {
+        frame->display->SetValue(text);
+        frame->showingResult = result;
+        frame->currentOperation = op;
+        frame->memory = memory;
+    }
+
+    void expectState(bool result, Operation_t op, double memory)
+    {
+        EXPECT_EQ(result, frame->showingResult);
+        EXPECT_EQ(op, frame->currentOperation);
+        EXPECT_EQ(memory, frame->memory);
+    }
+
+    Probe* frame = nullptr;
+};
+
+// ---------------------------------------------------------------------------------------------
+// the window
+
+TEST_F(CalcFrameTest, StartState)
+{
+    EXPECT_EQ("Calquo", frame->GetTitle());
+    EXPECT_EQ("0", shown());
+    expectState(false, OP_NONE, 0.0);
+    EXPECT_FALSE(std::signbit(frame->memory));
+    EXPECT_EQ(20, frame->display->GetFont().GetPointSize());
+    EXPECT_TRUE(frame->display->HasFlag(wxTE_RIGHT));
+    EXPECT_FALSE(frame->display->IsEditable());
+    EXPECT_EQ(wxSize(250, 350), frame->GetMinSize());
+    EXPECT_EQ(wxSize(255, 355), frame->GetMaxSize());
+}
+
+TEST_F(CalcFrameTest, ButtonsLabelsPositionsAndTooltips)
+{
+    const struct {
+        int id;
+        const wchar_t* label;
+        int row, column, rowSpan;
+        const char* tooltip;
+    } kButtons[] = {
+        {ID_ABS, L"|X|", 0, 0, 1, "Zobrazi absolutni hodnotu prave zobrazeneho cisla."},
+        {ID_FACT, L"X!", 0, 1, 1,
+         "Vypocita faktorial prave zobrazeneho cisla. Zaporne cislo zobrazi 0."},
+        {ID_CLEAR, L"CLR", 0, 2, 1, "Vymaze displej a pamet kalkulacky."},
+        {ID_CE, L"\u232B", 0, 3, 1,
+         "Odstrani posledni cislici z displeje. Vymaze provede CLR pokud prave zobrazuje "
+         "vysledek."},
+        {ID_SQR, L"\u221A", 1, 0, 1,
+         "Odmocni prave zobrazene cislo nasledujicim cislem. Zaporna odmocnina zobrazi 0."},
+        {ID_POW, L"^", 1, 1, 1, "Umocni prave zobrazene cislo na nasledujici cislo."},
+        {ID_DIV, L"/", 1, 2, 1,
+         "Vydeli prave zobrazene cislo, nasledujicim cislem. Deleni nulou zobrazi 0."},
+        {ID_MUL, L"*", 1, 3, 1, "Vynasobi prave zobrazene a nasledujici cislo."},
+        {ID_NUM7, L"7", 2, 0, 1, "Prida cislo 7."},
+        {ID_NUM8, L"8", 2, 1, 1, "Prida cislo 8."},
+        {ID_NUM9, L"9", 2, 2, 1, "Prida cislo 9."},
+        {ID_SUB, L"-", 2, 3, 1, "Odecte prave zobrazene a nasledujici cislo."},
+        {ID_NUM4, L"4", 3, 0, 1, "Prida cislo 4."},
+        {ID_NUM5, L"5", 3, 1, 1, "Prida cislo 5."},
+        {ID_NUM6, L"6", 3, 2, 1, "Prida cislo 6."},
+        {ID_ADD, L"+", 3, 3, 1, "Secte prave zobrazene a nasledujici cislo."},
+        {ID_NUM1, L"1", 4, 0, 1, "Prida cislo 1."},
+        {ID_NUM2, L"2", 4, 1, 1, "Prida cislo 2."},
+        {ID_NUM3, L"3", 4, 2, 1, "Prida cislo 3."},
+        {ID_EQU, L"=", 4, 3, 2, "Zobrazi vysledek."},
+        {ID_SGN, L"+/-", 5, 0, 1,
+         "Zmeni znamenko zobrazeneho cislo. Nastavi displej na -0 pokud zobrazuje vysledek."},
+        {ID_NUM0, L"0", 5, 1, 1, "Prida cislo 0."},
+        {ID_DEC, L".", 5, 2, 1, "Prida desetinnou tecku za cislo, pokud ji cislo jeste nema."},
+    };
+    // Ids form one run 2..24 and every button is a child of the frame itself, after the display.
+    const wxWindowList& children = frame->GetChildren();
+    ASSERT_EQ(24u, children.size());
+    EXPECT_EQ(frame->display, children.front());
+    EXPECT_EQ(nullptr, frame->FindWindow(1));
+
+    // Rows and columns are read back from the laid-out rectangles: every cell is 60 wide
+    // and 45 apart vertically (a 30-pixel button, borders of 5 and a gap of 5).
+    const wxPoint origin = button(ID_ABS)->GetPosition();
+    for (const auto& b : kButtons) {
+        SCOPED_TRACE(wxString(b.label));
+        wxWindow* w = button(b.id);
+        ASSERT_NE(nullptr, w);
+        EXPECT_EQ(frame, w->GetParent());
+        EXPECT_EQ(wxString(b.label), w->GetLabel());
+        ASSERT_NE(nullptr, w->GetToolTip());
+        EXPECT_EQ(wxString(b.tooltip), w->GetToolTip()->GetTip());
+        const wxRect r = w->GetRect();
+        EXPECT_EQ(origin.x + 60 * b.column, r.x);
+        EXPECT_EQ(origin.y + 45 * b.row, r.y);
+        EXPECT_EQ(wxSize(50, b.rowSpan == 2 ? 75 : 30), r.GetSize());
+    }
+}
+
+TEST_F(CalcFrameTest, EverythingLiesInsideTheClientArea)
+{
+    const wxRect client(wxPoint(0, 0), frame->GetClientSize());
+    for (wxWindow* child : frame->GetChildren()) {
+        SCOPED_TRACE(child->GetLabel());
+        EXPECT_TRUE(client.Contains(child->GetRect())) << "client " << client.width << "x"
+                                                       << client.height;
+    }
+    // "=" fills rows 4 and 5 of the last column, flush with the buttons beside it.
+    const wxRect equals = button(ID_EQU)->GetRect();
+    EXPECT_EQ(button(ID_NUM3)->GetRect().GetTop(), equals.GetTop());
+    EXPECT_EQ(button(ID_DEC)->GetRect().GetBottom(), equals.GetBottom());
+    EXPECT_EQ(button(ID_ADD)->GetRect().GetLeft(), equals.GetLeft());
+}
+
+TEST_F(CalcFrameTest, CannotBeResizedBeyondItsLimits)
+{
+    frame->SetSize(400, 500);
+    EXPECT_EQ(wxSize(255, 355), frame->GetSize());
+    frame->SetSize(100, 100);
+    EXPECT_EQ(wxSize(250, 350), frame->GetSize());
+}
+
+// Every id reaches its own handler through the event table: each click below is told
+// apart from every other by the text it leaves.
+TEST_F(CalcFrameTest, EveryIdIsRoutedToItsHandler)
+{
+    const struct {
+        const char* before;  // keys clicked first
+        int id;
+        const char* shown;
+    } kRoutes[] = {
+        {"1", ID_NUM0, "10"},       {"1", ID_NUM1, "11"},       {"1", ID_NUM2, "12"},
+        {"1", ID_NUM3, "13"},       {"1", ID_NUM4, "14"},       {"1", ID_NUM5, "15"},
+        {"1", ID_NUM6, "16"},       {"1", ID_NUM7, "17"},       {"1", ID_NUM8, "18"},
+        {"1", ID_NUM9, "19"},       {"1", ID_DEC, "1."},        {"1 2", ID_CE, "1"},
+        {"1", ID_SGN, "-1"},        {"1 2", ID_CLEAR, "0"},     {"6 + 2", ID_EQU, "8.0000"},
+        {"6 + 2", ID_ADD, "8.0000"}, {"6 - 2", ID_SUB, "4.0000"}, {"6 * 2", ID_MUL, "12.0000"},
+        {"6 / 2", ID_DIV, "3.0000"}, {"6 ^ 2", ID_POW, "36.0000"}, {"9", ID_SQR, "9.0000"},
+        {"3 +/-", ID_ABS, "3.0000"}, {"4", ID_FACT, "24.0000"},
+    };
+    for (const auto& route : kRoutes) {
+        SCOPED_TRACE(route.before + wxString(" then id ") + wxString::Format("%d", route.id));
+        click(ID_CLEAR);
+        run(route.before);
+        click(route.id);
+        EXPECT_EQ(route.shown, shown());
+    }
+    // The operator keys leave their own operation pending.
+    const struct {
+        int id;
+        Operation_t op;
+    } kPending[] = {{ID_ADD, OP_ADD}, {ID_SUB, OP_SUB}, {ID_MUL, OP_MUL},
+                    {ID_DIV, OP_DIV}, {ID_POW, OP_POW}, {ID_SQR, OP_ROOT}};
+    for (const auto& p : kPending) {
+        click(ID_CLEAR);
+        click(p.id);
+        EXPECT_EQ(p.op, frame->currentOperation);
+    }
+}
+
+// A real click through the display server reaches the same handler.
+TEST_F(CalcFrameTest, RealMouseClick)
+{
+    frame->Raise();
+    wxUIActionSimulator sim;
+    for (int id : {ID_NUM4, ID_NUM2}) {
+        wxWindow* target = button(id);
+        sim.MouseMove(target->GetScreenRect().GetPosition() + wxSize(25, 15));
+        ASSERT_TRUE(yieldUntil([] { return true; }, 0));
+        wxYield();
+        sim.MouseClick();
+        const wxString before = shown();
+        ASSERT_TRUE(yieldUntil([&] { return shown() != before; }))
+            << "the click on id " << id << " did not arrive";
+    }
+    EXPECT_EQ("42", shown());
+}
+
+// ---------------------------------------------------------------------------------------------
+// number entry
+
+TEST_F(CalcFrameTest, EntryTable)
+{
+    const struct {
+        const char* before;
+        bool result;
+        Operation_t op;
+        double memory;
+        const char* key;
+        const char* after;
+        bool resultAfter;
+        Operation_t opAfter;
+        double memoryAfter;
+    } kRows[] = {
+        // entry: the state stays as it is
+        {"0", false, OP_NONE, 0, "7", "7", false, OP_NONE, 0},
+        {"0", false, OP_NONE, 0, "0", "0", false, OP_NONE, 0},
+        {"12", false, OP_ADD, 4, "3", "123", false, OP_ADD, 4},
+        {"1.5", false, OP_NONE, 0, "2", "1.52", false, OP_NONE, 0},
+        {"-0", false, OP_NONE, 0, "5", "-5", false, OP_NONE, 0},
+        {"-0", false, OP_NONE, 0, "0", "-0", false, OP_NONE, 0},
+        {"-0.", false, OP_NONE, 0, "5", "-0.5", false, OP_NONE, 0},
+        {"-", false, OP_NONE, 0, "5", "-5", false, OP_NONE, 0},
+        {"", false, OP_NONE, 0, "5", "5", false, OP_NONE, 0},
+        {"0", false, OP_NONE, 0, ".", "0.", false, OP_NONE, 0},
+        {"1.5", false, OP_NONE, 0, ".", "1.5", false, OP_NONE, 0},
+        {"1.52", false, OP_NONE, 0, ".", "1.52", false, OP_NONE, 0},
+        {"-", false, OP_NONE, 0, ".", "-.", false, OP_NONE, 0},
+        {"", false, OP_NONE, 0, ".", ".", false, OP_NONE, 0},
+        {"5", false, OP_NONE, 0, "+/-", "-5", false, OP_NONE, 0},
+        {"-5", false, OP_NONE, 0, "+/-", "5", false, OP_NONE, 0},
+        {"0", false, OP_NONE, 0, "+/-", "-0", false, OP_NONE, 0},
+        {"-0", false, OP_NONE, 0, "+/-", "0", false, OP_NONE, 0},
+        {"0.5", false, OP_NONE, 0, "+/-", "-0.5", false, OP_NONE, 0},
+        {"-", false, OP_NONE, 0, "+/-", "", false, OP_NONE, 0},
+        {"", false, OP_NONE, 0, "+/-", "-", false, OP_NONE, 0},
+        {"123", false, OP_NONE, 0, "<-", "12", false, OP_NONE, 0},
+        {"1.5", false, OP_NONE, 0, "<-", "1.", false, OP_NONE, 0},
+        {"0.", false, OP_NONE, 0, "<-", "0", false, OP_NONE, 0},
+        {"-5", false, OP_NONE, 0, "<-", "-", false, OP_NONE, 0},
+        {"-0", false, OP_NONE, 0, "<-", "-", false, OP_NONE, 0},
+        {"7", false, OP_NONE, 0, "<-", "0", false, OP_NONE, 0},
+        {"-", false, OP_NONE, 0, "<-", "0", false, OP_NONE, 0},
+        {".", false, OP_NONE, 0, "<-", "0", false, OP_NONE, 0},
+        {"0", false, OP_NONE, 0, "<-", "0", false, OP_NONE, 0},
+        {"", false, OP_NONE, 0, "<-", "", false, OP_NONE, 0},
+        // a result shown: a digit or a sign starts anew, keeping a pending operation
+        {"15.0000", true, OP_NONE, 15, "7", "7", false, OP_NONE, 0},
+        {"12.0000", true, OP_ADD, 12, "7", "7", false, OP_ADD, 12},
+        {"inf", true, OP_ADD, kInf, "7", "7", false, OP_ADD, kInf},
+        {"inf", true, OP_NONE, kInf, "7", "7", false, OP_NONE, 0},
+        {"-3.0000", true, OP_NONE, -3, "+/-", "-0", false, OP_NONE, 0},
+        {"15.0000", true, OP_NONE, 15, "+/-", "-0", false, OP_NONE, 0},
+        {"12.0000", true, OP_ADD, 12, "+/-", "-0", false, OP_ADD, 12},
+        {"-inf", true, OP_MUL, -kInf, "+/-", "-0", false, OP_MUL, -kInf},
+        // ... the point leaves it a result, or clears an infinity
+        {"15.0000", true, OP_NONE, 15, ".", "15.0000", true, OP_NONE, 15},
+        {"15.0000", true, OP_SUB, 15, ".", "15.0000", true, OP_SUB, 15},
+        {"inf", true, OP_ADD, kInf, ".", "0.", false, OP_NONE, 0},
+        {"-inf", true, OP_NONE, -kInf, ".", "0.", false, OP_NONE, 0},
+        // ... backspace clears it fully
+        {"12.0000", true, OP_NONE, 12, "<-", "0", false, OP_NONE, 0},
+        {"12.0000", true, OP_ADD, 12, "<-", "0", false, OP_NONE, 0},
+        {"inf", true, OP_ADD, kInf, "<-", "0", false, OP_NONE, 0},
+        {"-inf", true, OP_NONE, -kInf, "<-", "0", false, OP_NONE, 0},
+        // CLR, from anywhere
+        {"123", false, OP_MUL, 7, "CLR", "0", false, OP_NONE, 0},
+        {"inf", true, OP_ADD, kInf, "CLR", "0", false, OP_NONE, 0},
+        {"", false, OP_NONE, 0, "CLR", "0", false, OP_NONE, 0},
+    };
+    for (const auto& row : kRows) {
+        SCOPED_TRACE(wxString::Format("\"%s\" then %s", row.before, row.key));
+        setState(row.before, row.result, row.op, row.memory);
+        click(idOf(row.key));
+        EXPECT_EQ(row.after, shown());
+        expectState(row.resultAfter, row.opAfter, row.memoryAfter);
+    }
+}
+
+TEST_F(CalcFrameTest, EntrySequences)
+{
+    const struct {
+        const char* keys;
+        const char* shown;
+    } kSequences[] = {
+        {"0 7", "0 | 7"},
+        {"0 . 0", "0 | 0. | 0.0"},
+        {"+/- 5", "-0 | -5"},
+        {"+/- . 5", "-0 | -0. | -0.5"},
+        {"1 . 5 . 2 .", "1 | 1. | 1.5 | 1.5 | 1.52 | 1.52"},
+        {"5 +/- +/-", "5 | -5 | 5"},
+        {"1 2 3 <- <- <-", "1 | 12 | 123 | 12 | 1 | 0"},
+        {"5 +/- <- <-", "5 | -5 | - | 0"},
+        {"5 +/- <- +/- +/- 5", "5 | -5 | - |  | - | -5"},
+    };
+    for (const auto& s : kSequences) {
+        SCOPED_TRACE(s.keys);
+        click(ID_CLEAR);
+        EXPECT_EQ(s.shown, run(s.keys));
+    }
+}
+
+// Typing stops at 30 characters; a result text is written and read back whole.
+TEST_F(CalcFrameTest, EntryStopsAtThirtyCharacters)
+{
+    for (int i = 0; i < 35; ++i)
+        click(ID_NUM9);
+    EXPECT_EQ(wxString('9', 30), shown());
+    click(ID_DEC);
+    EXPECT_EQ(wxString('9', 30), shown());
+    click(ID_SGN);
+    EXPECT_EQ("-" + wxString('9', 30), shown());
+    click(ID_CE);
+    EXPECT_EQ("-" + wxString('9', 29), shown());
+
+    click(ID_CLEAR);
+    run("1 . 5");
+    for (int i = 0; i < 30; ++i)
+        click(ID_NUM1);
+    EXPECT_EQ(30u, shown().length());
+}
+
+// ---------------------------------------------------------------------------------------------
+// evaluation
+
+TEST_F(CalcFrameTest, EvaluationSequences)
+{
+    const struct {
+        const char* keys;
+        const char* shown;
+    } kSequences[] = {
+        {"1 2 + 3 =", "1 | 12 | 12.0000 | 3 | 15.0000"},
+        {"5 + 3 * 2 =", "5 | 5.0000 | 3 | 8.0000 | 2 | 16.0000"},
+        {"2 ^ 1 0 =", "2 | 2.0000 | 1 | 10 | 1024.0000"},
+        {"2 7 root 3 =", "2 | 27 | 27.0000 | 3 | 3.0000"},
+        {"7 / 0 =", "7 | 7.0000 | 0 | 0.0000"},
+        {"5 X!", "5 | 120.0000"},
+        {"3 +/- |X|", "3 | -3 | 3.0000"},
+        {"0 . 0 0 1 =", "0 | 0. | 0.0 | 0.00 | 0.001 | 0.0010000"},
+        {"1 / 3 = =", "1 | 1.0000 | 3 | 0.33333 | 0.33333"},
+        {"2 + 3 = + 4 =", "2 | 2.0000 | 3 | 5.0000 | 5.0000 | 4 | 9.0000"},
+        {"5 + + 1 =", "5 | 5.0000 | 10.0000 | 1 | 11.0000"},
+        {"5 + - 1 =", "5 | 5.0000 | 10.0000 | 1 | 9.0000"},
+        {"5 + =", "5 | 5.0000 | 10.0000"},
+        {"1 / 3 * 3 =", "1 | 1.0000 | 3 | 0.33333 | 3 | 1.0000"},
+        {"1 / 3 = * 3 =", "1 | 1.0000 | 3 | 0.33333 | 0.33333 | 3 | 0.99999"},
+        {"5 + 3 X!", "5 | 5.0000 | 3 | 40320.0000"},
+        {"5 + X!", "5 | 5.0000 | 3628800.0000"},
+        {"1 0 ^ 4 0 0 =", "1 | 10 | 10.0000 | 4 | 40 | 400 | inf"},
+        {"1 0 ^ 4 0 0 = + 5 =", "1 | 10 | 10.0000 | 4 | 40 | 400 | inf | 0.0000 | 5 | 5.0000"},
+        {"1 0 ^ 4 0 0 = =", "1 | 10 | 10.0000 | 4 | 40 | 400 | inf | inf"},
+        {"1 0 ^ 4 0 0 = |X|", "1 | 10 | 10.0000 | 4 | 40 | 400 | inf | 0.0000"},
+        {"1 0 ^ 4 0 0 = X!", "1 | 10 | 10.0000 | 4 | 40 | 400 | inf | 1.0000"},
+        {"1 0 ^ 4 0 0 + 5 =", "1 | 10 | 10.0000 | 4 | 40 | 400 | inf | 5 | inf"},
+        {"1 0 +/- ^ 4 0 1 =", "1 | 10 | -10 | -10.0000 | 4 | 40 | 401 | -inf"},
+        {"0 * 5 +/- =", "0 | 0.0000 | 5 | -5 | -0.0000"},
+        {"=", "0.0000"},
+        {"5 =", "5 | 5.0000"},
+        {"5 + 3 +/- <- =", "5 | 5.0000 | 3 | -3 | - | 5.0000"},
+        {"5 + . =", "5 | 5.0000 | 5.0000 | 10.0000"},
+        {"0 . 5 =", "0 | 0. | 0.5 | 0.50000"},
+        {"1 +/- root 2 =", "1 | -1 | -1.0000 | 2 | 0.0000"},
+        {"3 +/- X!", "3 | -3 | 0.0000"},
+        {"1 6 root 0 =", "1 | 16 | 16.0000 | 0 | 0.0000"},
+        {"2 1 X!", "2 | 21 | 51090942171709440000.0000"},
+    };
+    for (const auto& s : kSequences) {
+        SCOPED_TRACE(s.keys);
+        click(ID_CLEAR);
+        EXPECT_EQ(s.shown, run(s.keys));
+    }
+}
+
+// Where the value kept in memory is the point: what is carried on, and what is read back.
+TEST_F(CalcFrameTest, MemoryAfterSequences)
+{
+    const struct {
+        const char* keys;
+        double memory;
+        Operation_t op;
+    } kCases[] = {
+        {"1 2 + 3 =", 15, OP_NONE},
+        {"7 / 0 =", 0, OP_NONE},
+        {"5 X!", 120, OP_NONE},
+        {"3 +/- |X|", 3, OP_NONE},
+        {"1 / 3 =", 1.0 / 3.0, OP_NONE},
+        {"1 / 3 = =", 0.33333, OP_NONE},
+        {"0 . 9 9 9 9 9 9 9 9 9 =", 0.999999999, OP_NONE},
+        {"0 . 9 9 9 9 9 9 9 9 9 = =", 1.0, OP_NONE},
+        {"5 + +", 10, OP_ADD},
+        {"5 + -", 10, OP_SUB},
+        {"1 / 3 * 3 =", 1.0, OP_NONE},
+        {"1 / 3 = * 3 =", 0.99999, OP_NONE},
+        {"2 / 3 |X|", 0.66667, OP_NONE},
+        {"1 0 ^ 4 0 0 =", kInf, OP_NONE},
+        {"1 0 ^ 4 0 0 = +", 0, OP_ADD},
+        {"1 0 ^ 4 0 0 +", kInf, OP_ADD},
+        {"1 0 ^ 4 0 0 = 7", 0, OP_NONE},
+        {"1 0 ^ 4 0 0 + 7", kInf, OP_ADD},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.keys);
+        click(ID_CLEAR);
+        run(c.keys);
+        EXPECT_EQ(c.memory, frame->memory);
+        EXPECT_EQ(c.op, frame->currentOperation);
+    }
+    // The display of 0.999999999 rounds to five decimals before it is read back.
+    click(ID_CLEAR);
+    EXPECT_EQ("0 | 0. | 0.9 | 0.99 | 0.999 | 0.9999 | 0.99999 | 0.999999 | 0.9999999 | "
+              "0.99999999 | 0.999999999 | 1.00000 | 1.0000",
+              run("0 . 9 9 9 9 9 9 9 9 9 = ="));
+    // A negative zero keeps its sign.
+    click(ID_CLEAR);
+    run("0 * 5 +/- =");
+    EXPECT_TRUE(std::signbit(frame->memory));
+}
+
+// inf - inf: "inf" is read back as a number, so the pending subtraction gives NaN, whose
+// text no key mistakes for an infinity.
+TEST_F(CalcFrameTest, NotANumberResult)
+{
+    run("1 0 ^ 4 0 0 - =");
+    EXPECT_TRUE(std::isnan(frame->memory));
+    const wxString nan = shown();
+    EXPECT_TRUE(nan == "nan" || nan == "-nan") << nan;
+    click(ID_ADD);  // not cleared as an infinity: reads back as NaN and goes on
+    EXPECT_TRUE(std::isnan(frame->memory));
+    EXPECT_EQ(OP_ADD, frame->currentOperation);
+
+    click(ID_CLEAR);
+    run("8 +/- ^ 0 . 5 =");
+    EXPECT_TRUE(std::isnan(frame->memory));
+    click(ID_DEC);  // a NaN text has no point: it gets one and stays a result
+    EXPECT_TRUE(frame->showingResult);
+    click(ID_NUM4);
+    EXPECT_EQ("4", shown());
+}
+
+TEST_F(CalcFrameTest, LongResultsAreShownAndReadBackWhole)
+{
+    run("1 0 ^ 3 0 0 =");
+    const wxString big = shown();
+    EXPECT_EQ(306u, big.length());
+    EXPECT_TRUE(big.StartsWith("1000000000000000052504760255204420248704468581108159154915854"));
+    EXPECT_TRUE(big.EndsWith(".0000"));
+    const double value = frame->memory;
+    click(ID_EQU);
+    EXPECT_EQ(big, shown());
+    EXPECT_EQ(value, frame->memory);
+
+    // The smallest results need up to 328 decimals.
+    click(ID_CLEAR);
+    run("0 . 0 0 0 1 ^ 8 0 =");
+    const wxString tiny = shown();
+    EXPECT_TRUE(tiny.StartsWith("0.0000000000")) << tiny;
+    EXPECT_EQ(2u + getDoubleFormat(frame->memory), tiny.length());
+    EXPECT_GT(tiny.length(), 300u);
+    // Read back with nothing pending, memory keeps the value whether the text converts or not.
+    const double subnormal = frame->memory;
+    EXPECT_GT(subnormal, 0.0);
+    EXPECT_LT(subnormal, std::numeric_limits<double>::min());
+    click(ID_EQU);
+    EXPECT_EQ(tiny, shown());
+    EXPECT_EQ(subnormal, frame->memory);
+    // With an operation pending, the text counts as what it converts to, or as 0.
+    click(ID_ADD);
+    click(ID_EQU);
+    EXPECT_TRUE(frame->memory == subnormal + subnormal || frame->memory == subnormal)
+        << frame->memory;
+}
+
+// Run by its own test entry with LC_ALL=cs_CZ.UTF-8, a desktop that writes decimal commas:
+// the calculator still reads and writes a point, since nothing switches the C locale.
+class Locale : public CalcFrameTest {};
+
+TEST_F(Locale, ResultsKeepTheDecimalPoint)
+{
+    if (const char* expected = std::getenv("CALQUO_EXPECT_LOCALE")) {
+        const locale_t installed = newlocale(LC_ALL_MASK, expected, nullptr);
+        ASSERT_NE(nullptr, installed)
+            << expected << " is not installed, so this run proves nothing (localedef makes it)";
+        freelocale(installed);
+        EXPECT_STREQ(expected, std::getenv("LC_ALL"));
+    }
+    EXPECT_STREQ("C", std::setlocale(LC_NUMERIC, nullptr));
+    EXPECT_EQ("1 | 1. | 1.5 | 1.5000 | 1 | 2.5000", run("1 . 5 + 1 ="));
+    EXPECT_EQ(2.5, frame->memory);
+    click(ID_CLEAR);
+    EXPECT_EQ("1 | 1.0000 | 4 | 0.25000 | 0.25000", run("1 / 4 = ="));
+    EXPECT_EQ(0.25, frame->memory);
+}
+
+TEST(GetDoubleFormat, Decimals)
+{
+    const struct {
+        long double x;
+        int decimals;
+    } kCases[] = {
+        {0, 4},
+        {-0.0L, 4},
+        {1, 4},
+        {-1, 4},
+        {12, 4},
+        {1024, 4},
+        {1e300L, 4},
+        {0.5L, 5},
+        {-0.5L, 5},
+        {0.1, 5},
+        {0.99999, 5},
+        {0.999999999, 5},
+        {std::nextafter(0.1, 0.0), 6},
+        {0.099, 6},
+        {0.01, 6},
+        {0.001, 7},
+        {0.0001, 8},
+        {0.00001, 9},
+        {std::numeric_limits<double>::min(), 312},
+        {std::numeric_limits<double>::denorm_min(), 328},
+        {std::numeric_limits<long double>::quiet_NaN(), 4},
+        {std::numeric_limits<long double>::infinity(), 4},
+        {-std::numeric_limits<long double>::infinity(), 4},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(static_cast<double>(c.x));
+        EXPECT_EQ(c.decimals, getDoubleFormat(c.x));
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// keyboard
+
+namespace keys {
+
+// The platform's raw codes of the keys under test, written out here rather than taken from
+// the program, so that a wrong constant there is caught and not mirrored.
+#if defined(__WXMSW__)
+// Windows virtual-key codes.
+constexpr wxUint32 kKeypad0 = 96, kMultiply = 106, kAdd = 107, kSeparator = 108,
+                   kSubtract = 109, kDecimal = 110, kDivide = 111, kBackspace = 8, kEnter = 13,
+                   kKeypadEnter = 13, kEscape = 27, kDelete = 46, kF1 = 112, kSpace = 32,
+                   kHome = 36, kEnd = 35, kUp = 38, kLeft = 37, kInsert = 45, kMainDigit0 = 48,
+                   kEquals = 187, kMinus = 189, kPeriod = 190, kComma = 188;
+constexpr wxUint32 letter(char c) { return static_cast<wxUint32>(c - 'a' + 'A'); }
+#else
+// GDK key values; with Num Lock off the keypad reports its navigation keys.
+constexpr wxUint32 kKeypad0 = 0xffb0, kMultiply = 0xffaa, kAdd = 0xffab, kSeparator = 0xffac,
+                   kSubtract = 0xffad, kDecimal = 0xffae, kDivide = 0xffaf, kBackspace = 0xff08,
+                   kEnter = 0xff0d, kKeypadEnter = 0xff8d, kEscape = 0xff1b, kDelete = 0xffff,
+                   kF1 = 0xffbe, kSpace = 0x20, kHome = 0xff95, kEnd = 0xff9c, kUp = 0xff97,
+                   kLeft = 0xff96, kInsert = 0xff9e, kMainDigit0 = 0x30, kEquals = 0x3d,
+                   kMinus = 0x2d, kPeriod = 0x2e, kComma = 0x2c;
+constexpr wxUint32 letter(char c) { return static_cast<wxUint32>(c); }
+#endif
+
+}  // namespace keys
+
+class KeyboardTest : public CalcFrameTest {
+protected:
+    // Every window a key can be pressed on: the frame, the display and the 23 buttons.
+    std::vector<wxWindow*> boundWindows() const
+    {
+        std::vector<wxWindow*> windows{frame};
+        for (wxWindow* child : frame->GetChildren())
+            windows.push_back(child);
+        return windows;
+    }
+
+    // Sends one key-down to a window, as the toolkit does for a press there; returns whether
+    // the window's handlers took it (and so kept it from the control's own handling).
+    static bool press(wxWindow* target, wxUint32 rawCode, wxChar unicode)
+    {
+        wxKeyEvent event(wxEVT_KEY_DOWN);
+        event.m_rawCode = rawCode;
+        event.m_uniChar = unicode;
+        event.SetEventObject(target);
+        return target->GetEventHandler()->ProcessEvent(event);
+    }
+};
+
+TEST_F(KeyboardTest, EachKeyActsOnceOnEveryBoundWindow)
+{
+    using namespace keys;
+    // From the entry "12" with nothing pending, so that a key acting twice shows.
+    const struct {
+        const char* label;
+        wxUint32 rawCode;
+        wxChar unicode;
+        const char* shown;
+        Operation_t op;
+    } kKeys[] = {
+        {"main 7", kMainDigit0 + 7, '7', "127", OP_NONE},
+        {"main 0", kMainDigit0, '0', "120", OP_NONE},
+        {"keypad 7", kKeypad0 + 7, '7', "127", OP_NONE},
+        {"keypad 7, no character", kKeypad0 + 7, 0, "127", OP_NONE},
+        {"keypad 0", kKeypad0, '0', "120", OP_NONE},
+        {"keypad 9", kKeypad0 + 9, '9', "129", OP_NONE},
+        {"digit with an unknown code", 0x1234, '4', "124", OP_NONE},
+        {"keypad multiply", kMultiply, '*', "12.0000", OP_MUL},
+        {"keypad add", kAdd, '+', "12.0000", OP_ADD},
+        {"keypad subtract", kSubtract, '-', "12.0000", OP_SUB},
+        {"keypad divide", kDivide, '/', "12.0000", OP_DIV},
+        {"keypad decimal", kDecimal, '.', "12.", OP_NONE},
+        {"keypad decimal printing a comma", kDecimal, ',', "12.", OP_NONE},
+        {"Backspace", kBackspace, 8, "1", OP_NONE},
+        {"Enter", kEnter, 13, "12.0000", OP_NONE},
+        {"keypad Enter", kKeypadEnter, 13, "12.0000", OP_NONE},
+        // keys that do nothing
+        {"keypad separator", kSeparator, ',', "12", OP_NONE},
+        {"Delete", kDelete, 127, "12", OP_NONE},
+        {"Escape", kEscape, 27, "12", OP_NONE},
+        {"F1", kF1, 0, "12", OP_NONE},
+        {"Space", kSpace, ' ', "12", OP_NONE},
+        {"main =", kEquals, '=', "12", OP_NONE},
+        {"main -", kMinus, '-', "12", OP_NONE},
+        {"main .", kPeriod, '.', "12", OP_NONE},
+        {"main ,", kComma, ',', "12", OP_NONE},
+        {"keypad Home (7, Num Lock off)", kHome, 0, "12", OP_NONE},
+        {"keypad End", kEnd, 0, "12", OP_NONE},
+        {"keypad Up", kUp, 0, "12", OP_NONE},
+        {"keypad Left", kLeft, 0, "12", OP_NONE},
+        {"keypad Insert", kInsert, 0, "12", OP_NONE},
+        // letters, some of which carry another platform's keypad codes
+        {"a", letter('a'), 'a', "12", OP_NONE},
+        {"c", letter('c'), 'c', "12", OP_NONE},
+        {"j", letter('j'), 'j', "12", OP_NONE},
+        {"k", letter('k'), 'k', "12", OP_NONE},
+        {"m", letter('m'), 'm', "12", OP_NONE},
+        {"n", letter('n'), 'n', "12", OP_NONE},
+        {"o", letter('o'), 'o', "12", OP_NONE},
+        {"x", letter('x'), 'x', "12", OP_NONE},
+    };
+    for (wxWindow* target : boundWindows()) {
+        for (const auto& key : kKeys) {
+            SCOPED_TRACE(wxString(key.label) + " on " +
+                         (target == frame ? wxString("the frame") : target->GetLabel()));
+            setState("12", false, OP_NONE, 0);
+            EXPECT_TRUE(press(target, key.rawCode, key.unicode)) << "the key was not consumed";
+            EXPECT_EQ(key.shown, shown());
+            EXPECT_EQ(key.op, frame->currentOperation);
+            EXPECT_EQ(wxString(key.shown).Contains(".0000"), frame->showingResult);
+        }
+    }
+}
+
+// The keys reach the same workers as the buttons, state rules included.
+TEST_F(KeyboardTest, KeySequences)
+{
+    using namespace keys;
+    wxWindow* target = button(ID_NUM5);
+    click(ID_CLEAR);
+    for (wxUint32 raw : {kKeypad0 + 1, kKeypad0 + 2, kAdd, kKeypad0 + 3, kEnter})
+        press(target, raw, 0);
+    EXPECT_EQ("15.0000", shown());
+
+    click(ID_CLEAR);
+    press(target, kDecimal, '.');
+    EXPECT_EQ("0.", shown());
+
+    click(ID_CLEAR);
+    run("1 0 ^ 4 0 0 =");
+    ASSERT_EQ("inf", shown());
+    press(target, kBackspace, 8);
+    EXPECT_EQ("0", shown());
+    expectState(false, OP_NONE, 0.0);
+}
+
+// Real presses through the display server, with the focus on a button and on the display.
+// (GTK hands the focus of a frame with focusable children to a child, so a real press never
+// lands on the frame itself there; its binding is covered by the sent key events above.)
+// Xvfb starts with Num Lock off, so it is turned on before the keypad digits.
+class RealKeyboardTest : public KeyboardTest {
+protected:
+    void SetUp() override
+    {
+        KeyboardTest::SetUp();
+        frame->Raise();
+        // Without a window manager the keyboard follows the pointer: keep it over the window.
+        sim.MouseMove(frame->GetScreenRect().GetPosition() + wxSize(120, 300));
+        wxYield();
+    }
+
+    void setNumLock(bool on)
+    {
+        if (wxGetKeyState(WXK_NUMLOCK) != on)
+            sim.Char(WXK_NUMLOCK);
+        ASSERT_TRUE(yieldUntil([&] { return wxGetKeyState(WXK_NUMLOCK) == on; }))
+            << "Num Lock did not turn " << (on ? "on" : "off");
+    }
+
+    void focus(wxWindow* target)
+    {
+        target->SetFocus();
+        ASSERT_TRUE(yieldUntil([&] { return wxWindow::FindFocus() == target; }))
+            << "could not focus " << target->GetLabel();
+    }
+
+    // Presses the keys, then a main-keyboard 9 as a marker, waits until the marker has
+    // arrived (so everything pressed before it has been handled) and returns the display.
+    wxString pressAndSettle(std::initializer_list<int> keyCodes)
+    {
+        for (int keyCode : keyCodes)
+            sim.Char(keyCode);
+        sim.Char('9');
+        EXPECT_TRUE(yieldUntil([&] { return shown().EndsWith("9"); }))
+            << "the marker key never arrived; display " << shown();
+        return shown();
+    }
+
+    wxUIActionSimulator sim;
+};
+
+TEST_F(RealKeyboardTest, KeypadAndEditingKeysFromEveryFocus)
+{
+    setNumLock(true);
+    wxWindow* const targets[] = {button(ID_NUM7), frame->display};
+    for (wxWindow* target : targets) {
+        SCOPED_TRACE(target == frame->display ? wxString("focus on the display") : target->GetLabel());
+        click(ID_CLEAR);
+        focus(target);
+        // 1 2 + leaves 12 pending addition, and the marker starts the second operand.
+        EXPECT_EQ("9", pressAndSettle({WXK_NUMPAD1, WXK_NUMPAD2, WXK_NUMPAD_ADD}));
+        EXPECT_EQ(OP_ADD, frame->currentOperation);
+        EXPECT_EQ(12.0, frame->memory);
+        click(ID_CLEAR);
+        EXPECT_EQ("39", pressAndSettle({WXK_NUMPAD3, WXK_NUMPAD4, WXK_BACK}));
+        click(ID_CLEAR);
+        EXPECT_EQ("0.9", pressAndSettle({WXK_NUMPAD_DECIMAL}));
+        // Enter shows 15.0000 with nothing pending, which the marker then replaces.
+        for (int enter : {WXK_RETURN, WXK_NUMPAD_ENTER}) {
+            click(ID_CLEAR);
+            run("1 2 + 3");
+            sim.Char(enter);
+            EXPECT_TRUE(yieldUntil([&] { return shown() == "15.0000"; })) << shown();
+            EXPECT_EQ("9", pressAndSettle({}));
+        }
+    }
+}
+
+// Enter and Space on a focused digit button must not click it.
+TEST_F(RealKeyboardTest, EnterAndSpaceDoNotClickTheFocusedButton)
+{
+    focus(button(ID_NUM7));
+    run("1 2");
+    EXPECT_EQ("129", pressAndSettle({WXK_SPACE}));
+    click(ID_CLEAR);
+    run("1 2");
+    EXPECT_EQ("9", pressAndSettle({WXK_RETURN}));
+}
+
+TEST_F(RealKeyboardTest, KeypadNavigationKeysDoNothingWithNumLockOff)
+{
+    setNumLock(false);
+    focus(button(ID_NUM5));
+    run("1 2");
+    // Home, End, Up, Left and Insert on the keypad.
+    EXPECT_EQ("129", pressAndSettle({WXK_NUMPAD7, WXK_NUMPAD1, WXK_NUMPAD8, WXK_NUMPAD4,
+                                     WXK_NUMPAD0}));
+    setNumLock(true);
+}
+
+}  // namespace
