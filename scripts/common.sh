@@ -6,6 +6,8 @@ CALQUO_BUILD_PACKAGES=(cmake make g++ libwxgtk3.2-dev libx11-dev)
 # To run its tests without a desktop: a virtual X server, the X query tools the start-up test
 # uses, GoogleTest, and the locale data that makes the Czech desktop test meaningful.
 CALQUO_TEST_PACKAGES=(libgtest-dev xvfb xauth x11-utils locales)
+# The validators of the desktop entry and the AppStream metainfo.
+CALQUO_TEST_PACKAGES+=(desktop-file-utils appstream)
 
 calquo_root() { cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd; }
 

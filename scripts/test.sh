@@ -17,3 +17,11 @@ for dir in build build-sanitize; do
     echo "== tests in $dir" >&2
     calquo_with_display ctest --test-dir "$root/$dir" --output-on-failure --parallel 2
 done
+
+# The Debian package: built, checked with lintian, installed, started, closed and removed.
+# Installing a system package needs root, as CI has.
+if [ "$(id -u)" -eq 0 ]; then
+    bash "$root/scripts/package-test.sh"
+else
+    echo "Skipping the package install test: installing a system package needs root." >&2
+fi

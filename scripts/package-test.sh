@@ -1,0 +1,100 @@
+#!/usr/bin/env bash
+# Builds the Debian package in build-package/, checks its contents and runs lintian on it
+# (errors fail, warnings are printed), then installs it with apt-get, starts the installed
+# /usr/bin/calquo, closes its window from outside and expects status 0, and removes the
+# package again. Runs as root; without a display it starts a virtual X server itself.
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+root=$(calquo_root)
+build=$root/build-package
+apt_get() { DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 -q "$@"; }
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# Second stage, on a display: start the installed program, wait for its window, ask it to
+# close as a window manager would, and expect it to end with status 0.
+if [ "${1:-}" = --start-and-close ]; then
+    close_window=$2
+    /usr/bin/calquo &
+    pid=$!
+    trap 'kill "$pid" 2>/dev/null || true' EXIT
+    for _ in $(seq 300); do
+        xwininfo -name Calquo >/dev/null 2>&1 && break
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    xwininfo -name Calquo >/dev/null 2>&1 || fail "no window titled Calquo appeared"
+    "$close_window" Calquo || fail "could not ask the window to close"
+    for _ in $(seq 300); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -0 "$pid" 2>/dev/null && fail "still running after being asked to close"
+    status=0
+    wait "$pid" || status=$?
+    trap - EXIT
+    [ "$status" = 0 ] || fail "exit status $status"
+    echo "The installed calquo opened its window and closed with status 0." >&2
+    exit 0
+fi
+
+[ "$(id -u)" -eq 0 ] || fail "it installs and removes a package: run it as root (sudo)"
+# dpkg-shlibdeps (dpkg-dev) and file work out the package's dependencies for CPack.
+calquo_require_packages "${CALQUO_BUILD_PACKAGES[@]}" dpkg-dev file lintian xvfb xauth \
+    x11-utils
+
+rm -f "$build"/calquo_*.deb
+calquo_build "$build" -DCALQUO_TESTS=OFF -DCMAKE_BUILD_TYPE=Release
+(cd "$build" && cpack -G DEB)
+debs=("$build"/calquo_*_"$(dpkg --print-architecture)".deb)
+if [ ${#debs[@]} != 1 ] || [ ! -f "${debs[0]}" ]; then
+    fail "expected one package, found: ${debs[*]}"
+fi
+deb=${debs[0]}
+echo "== $deb" >&2
+dpkg-deb --info "$deb"
+
+# The program, its desktop files and the two documents Debian requires; nothing else.
+id=io.github.calquo.Calquo
+expected=(usr/bin/calquo "usr/share/applications/$id.desktop"
+    "usr/share/metainfo/$id.metainfo.xml" usr/share/doc/calquo/copyright
+    usr/share/doc/calquo/changelog.gz "usr/share/icons/hicolor/scalable/apps/$id.svg")
+for size in 256 128 64 48 32 16; do
+    expected+=("usr/share/icons/hicolor/${size}x$size/apps/$id.png")
+done
+actual=$(dpkg-deb --fsys-tarfile "$deb" | tar -t | grep -v '/$' | sed 's|^\./||' | sort)
+want=$(printf '%s\n' "${expected[@]}" | sort)
+[ "$actual" = "$want" ] || fail "package contents differ:$(diff <(echo "$want") <(echo "$actual"))"
+for size in 256 128 64 48 32 16; do
+    dims=$(dpkg-deb --fsys-tarfile "$deb" |
+        tar -xO "./usr/share/icons/hicolor/${size}x$size/apps/$id.png" | file -b -)
+    [[ $dims == *"$size x $size"* ]] || fail "the ${size}x$size icon is $dims"
+done
+dpkg-deb --field "$deb" Depends | grep -q libwxgtk3.2 ||
+    fail "the dependencies lack the toolkit: $(dpkg-deb --field "$deb" Depends)"
+
+echo "== lintian" >&2
+status=0
+report=$(lintian "$deb" 2>&1) || status=$?
+report=$(grep -v 'running with root privileges' <<<"$report" || true)
+[ -z "$report" ] || echo "$report"
+# lintian exits non-zero on an error tag, and when it cannot check the package at all.
+if [ "$status" != 0 ] || grep -q '^E: ' <<<"$report"; then
+    fail "lintian found errors"
+fi
+
+# Remove the package again however this ends.
+trap 'apt_get remove -y calquo >/dev/null 2>&1 || true' EXIT
+echo "== installing" >&2
+apt_get install -y "$deb"
+[ "$(dpkg-query -W -f='${Status}' calquo)" = "install ok installed" ] || fail "not installed"
+[ -x /usr/bin/calquo ] || fail "/usr/bin/calquo missing after installing"
+
+g++ -O2 -o "$build/close_window" "$root/tests/close_window.cpp" -lX11
+calquo_with_display bash "${BASH_SOURCE[0]}" --start-and-close "$build/close_window"
+
+echo "== removing" >&2
+apt_get remove -y calquo
+trap - EXIT
+[ ! -e /usr/bin/calquo ] || fail "/usr/bin/calquo left behind after removing the package"
+[ ! -e /usr/share/applications/$id.desktop ] || fail "the desktop entry left behind"
+echo "PASS: the package builds, passes lintian, installs, runs, closes and removes cleanly" >&2
