@@ -9,6 +9,13 @@ CALQUO_TEST_PACKAGES=(libgtest-dev xvfb xauth x11-utils locales)
 # The validators of the desktop entry and the AppStream metainfo.
 CALQUO_TEST_PACKAGES+=(desktop-file-utils appstream)
 
+# To cross-build the Windows executable (scripts/build-windows.sh; the toolkit script adds
+# what building the toolkit needs).
+CALQUO_WINDOWS_BUILD_PACKAGES=(cmake make g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64)
+# To test it: GoogleTest's sources, Wine in a virtual X server, the X query tools and a
+# native compiler for the window closer, and icoutils to read the resources back.
+CALQUO_WINDOWS_TEST_PACKAGES=(googletest wine wine64 xvfb xauth x11-utils g++ libx11-dev icoutils)
+
 calquo_root() { cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd; }
 
 # Installs the packages that are missing: with apt-get when run as root, otherwise prints the
@@ -26,8 +33,8 @@ calquo_require_packages() {
         exit 1
     fi
     echo "Installing ${missing[*]}" >&2
-    apt-get update -q
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}"
+    apt-get -o DPkg::Lock::Timeout=600 update -q
+    DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -q "${missing[@]}"
 }
 
 # The Czech locale, so that the test of a desktop writing decimal commas runs in one.

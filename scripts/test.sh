@@ -17,6 +17,7 @@ for dir in build build-sanitize; do
     echo "== tests in $dir" >&2
     calquo_with_display ctest --test-dir "$root/$dir" --output-on-failure --parallel 2
 done
+bash "$root/scripts/fuzz.sh"  # the fuzzers for a minute each, then memcheck of the real program
 
 # The Debian package: built, checked with lintian, installed, started, closed and removed.
 # Installing a system package needs root, as CI has.

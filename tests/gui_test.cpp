@@ -9,6 +9,9 @@
 #include <wx/tokenzr.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
+#ifdef __WXMSW__
+#include <wx/msw/wrapwin.h>
+#endif
 
 #include <clocale>
 #include <cmath>
@@ -525,13 +528,40 @@ TEST_F(CalcFrameTest, NotANumberResult)
     EXPECT_EQ("4", shown());
 }
 
+// The exact decimal digits of a double holding a whole number of at least 2^53, worked out
+// by doubling its 53-bit mantissa digit by digit: no formatting routine is involved.
+std::string exactDigits(double whole)
+{
+    int exponent = 0;
+    auto mantissa = static_cast<unsigned long long>(std::ldexp(std::frexp(whole, &exponent), 53));
+    std::vector<int> digits;  // least significant first
+    for (; mantissa != 0; mantissa /= 10)
+        digits.push_back(static_cast<int>(mantissa % 10));
+    for (int doubling = 53; doubling < exponent; ++doubling) {
+        int carry = 0;
+        for (int& digit : digits) {
+            digit = digit * 2 + carry;
+            carry = digit / 10;
+            digit %= 10;
+        }
+        if (carry != 0)
+            digits.push_back(carry);
+    }
+    std::string text;
+    for (auto digit = digits.rbegin(); digit != digits.rend(); ++digit)
+        text += static_cast<char>('0' + *digit);
+    return text;
+}
+
 TEST_F(CalcFrameTest, LongResultsAreShownAndReadBackWhole)
 {
+    // All 301 digits of the double nearest 10^300 and four decimals, on every platform: a C
+    // runtime that pads the digits beyond the 17th with zeros fails here.
     run("1 0 ^ 3 0 0 =");
     const wxString big = shown();
-    EXPECT_EQ(306u, big.length());
+    EXPECT_EQ(1e300, frame->memory);
+    EXPECT_EQ(wxString(exactDigits(1e300) + ".0000"), big);
     EXPECT_TRUE(big.StartsWith("1000000000000000052504760255204420248704468581108159154915854"));
-    EXPECT_TRUE(big.EndsWith(".0000"));
     const double value = frame->memory;
     click(ID_EQU);
     EXPECT_EQ(big, shown());
@@ -564,6 +594,7 @@ class Locale : public CalcFrameTest {};
 
 TEST_F(Locale, ResultsKeepTheDecimalPoint)
 {
+#ifndef __WXMSW__
     if (const char* expected = std::getenv("CALQUO_EXPECT_LOCALE")) {
         const locale_t installed = newlocale(LC_ALL_MASK, expected, nullptr);
         ASSERT_NE(nullptr, installed)
@@ -571,6 +602,7 @@ TEST_F(Locale, ResultsKeepTheDecimalPoint)
         freelocale(installed);
         EXPECT_STREQ(expected, std::getenv("LC_ALL"));
     }
+#endif
     EXPECT_STREQ("C", std::setlocale(LC_NUMERIC, nullptr));
     EXPECT_EQ("1 | 1. | 1.5 | 1.5000 | 1 | 2.5000", run("1 . 5 + 1 ="));
     EXPECT_EQ(2.5, frame->memory);
@@ -783,13 +815,28 @@ protected:
             << "could not focus " << target->GetLabel();
     }
 
+    // Presses and releases one key.
+    void pressKey(int keyCode)
+    {
+#ifdef __WXMSW__
+        // The simulator has no virtual key for the keypad Enter: it is Return marked as an
+        // extended key, pressed here as the keyboard driver reports it.
+        if (keyCode == WXK_NUMPAD_ENTER) {
+            keybd_event(VK_RETURN, 0, KEYEVENTF_EXTENDEDKEY, 0);
+            keybd_event(VK_RETURN, 0, KEYEVENTF_EXTENDEDKEY | KEYEVENTF_KEYUP, 0);
+            return;
+        }
+#endif
+        sim.Char(keyCode);
+    }
+
     // Presses the keys, then a main-keyboard 9 as a marker, waits until the marker has
     // arrived (so everything pressed before it has been handled) and returns the display.
     wxString pressAndSettle(std::initializer_list<int> keyCodes)
     {
         for (int keyCode : keyCodes)
-            sim.Char(keyCode);
-        sim.Char('9');
+            pressKey(keyCode);
+        pressKey('9');
         EXPECT_TRUE(yieldUntil([&] { return shown().EndsWith("9"); }))
             << "the marker key never arrived; display " << shown();
         return shown();
@@ -818,7 +865,7 @@ TEST_F(RealKeyboardTest, KeypadAndEditingKeysFromEveryFocus)
         for (int enter : {WXK_RETURN, WXK_NUMPAD_ENTER}) {
             click(ID_CLEAR);
             run("1 2 + 3");
-            sim.Char(enter);
+            pressKey(enter);
             EXPECT_TRUE(yieldUntil([&] { return shown() == "15.0000"; })) << shown();
             EXPECT_EQ("9", pressAndSettle({}));
         }
@@ -841,9 +888,11 @@ TEST_F(RealKeyboardTest, KeypadNavigationKeysDoNothingWithNumLockOff)
     setNumLock(false);
     focus(button(ID_NUM5));
     run("1 2");
-    // Home, End, Up, Left and Insert on the keypad.
-    EXPECT_EQ("129", pressAndSettle({WXK_NUMPAD7, WXK_NUMPAD1, WXK_NUMPAD8, WXK_NUMPAD4,
-                                     WXK_NUMPAD0}));
+    // The keypad's 7, 1, 8, 4 and 0 are then Home, End, Up, Left and Insert. Under X these
+    // codes press the keypad's own keys, read through the Num Lock state; on Windows they
+    // are the virtual keys its keyboard driver sends for those keys with Num Lock off.
+    EXPECT_EQ("129", pressAndSettle({WXK_NUMPAD_HOME, WXK_NUMPAD_END, WXK_NUMPAD_UP,
+                                     WXK_NUMPAD_LEFT, WXK_NUMPAD_INSERT}));
     setNumLock(true);
 }
 

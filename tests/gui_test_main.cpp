@@ -1,6 +1,7 @@
 // Starts the toolkit once for the whole test program, then runs the tests in it.
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/evtloop.h>
 #include <wx/init.h>
 
 #include <cstdio>
@@ -18,7 +19,15 @@ int main(int argc, char** argv)
         return 1;
     }
     wxTheApp->CallOnInit();
-    const int failed = RUN_ALL_TESTS();
+    int failed;
+    {
+        // The tests run outside any main loop, so one is made active for them: on Windows
+        // wxYield() dispatches the queued window messages (real clicks and key presses among
+        // them) only through the active loop, and without one it leaves them all queued.
+        wxEventLoop loop;
+        wxEventLoopActivator activate(&loop);
+        failed = RUN_ALL_TESTS();
+    }
     wxTheApp->OnExit();
     wxEntryCleanup();
     return failed;

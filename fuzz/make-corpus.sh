@@ -1,0 +1,106 @@
+#!/usr/bin/env bash
+# Writes the fuzzers' seed inputs from the readable scripts below: make-corpus.sh [DIR]
+# (default: fuzz/corpus beside this script, which holds the committed copy).
+#
+# gui seeds are scripts of events, in the encoding gui_fuzzer.cpp describes:
+#   a button name (0-9 . + - * / ^ root |X| X! = +/- <- CLR) clicks that button;
+#   key@WINDOW:RAW:UNICODE presses a key on WINDOW (frame, display or a button name), with the
+#   raw key code and the Unicode key in hexadecimal or decimal.
+# calc_math seeds are lines of calls: a function name and one or two operands, each written as
+# 20 hex digits, sign-and-exponent then significand (3fff:8000000000000000 is 1).
+set -euo pipefail
+out=${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/corpus}
+mkdir -p "$out/gui" "$out/calc_math"
+
+# Control ids, as gui.h numbers them.
+declare -A ids=(
+    [1]=2 [2]=3 [3]=4 [4]=5 [5]=6 [6]=7 [7]=8 [8]=9 [9]=10 [0]=11
+    [+]=12 [-]=13 [*]=14 [/]=15 [CLR]=16 [^]=17 [root]=18 ['|X|']=19 [X!]=20 [=]=21 [.]=22
+    [\<-]=23 [+/-]=24
+)
+
+byte() { printf "\\x$(printf %02x "$1")"; }
+le32() {
+    local v=$(($1)) shift
+    for shift in 0 8 16 24; do byte $((v >> shift & 255)); done
+}
+
+# gui_seed NAME "SCRIPT"
+gui_seed() {
+    local name=$1 token window raw unicode w
+    local -a tokens
+    read -r -d '' -a tokens <<<"$2" || true
+    for token in "${tokens[@]}"; do
+        if [[ $token == key@* ]]; then
+            IFS=: read -r window raw unicode <<<"${token#key@}"
+            case $window in
+                frame) w=0 ;;
+                display) w=1 ;;
+                *) w=${ids[$window]:?unknown window $window} ;;
+            esac
+            byte $((0x80 + w))
+            le32 "$raw"
+            le32 "$unicode"
+        else
+            byte "${ids[$token]:?unknown button $token}"
+        fi
+    done >"$out/gui/$name"
+}
+
+# math_seed NAME "FUNCTION A [B]; FUNCTION A [B]; ..."
+math_seed() {
+    local name=$1 call function a b operand i
+    local -a calls
+    IFS=';' read -r -d '' -a calls <<<"$2" || true
+    declare -A functions=([add]=0 [sub]=1 [mul]=2 [div]=3 [pow]=4 [root]=5 [fact]=6 [abs]=7)
+    for call in "${calls[@]}"; do
+        read -r -d '' function a b <<<"$call" || true
+        [ -n "$function" ] || continue
+        byte "${functions[$function]:?unknown function $function}"
+        for operand in "$a" "${b:-0000:0000000000000000}"; do
+            operand=${operand/:/}
+            for i in 18 16 14 12 10 8 6 4 2 0; do byte "0x${operand:$i:2}"; done
+        done
+    done >"$out/calc_math/$name"
+}
+
+# Long results: the biggest texts, the smallest values and the infinities.
+gui_seed pow-10-300 "1 0 ^ 3 0 0 = = . <-"
+gui_seed pow-0.0001-80 "0 . 0 0 0 1 ^ 8 0 = + ="
+gui_seed fact-170 "1 7 0 X! +/- X! 1 7 1 X!"
+gui_seed pow-10-400 "1 0 ^ 4 0 0 = . 1 0 ^ 4 0 0 + 7 = - = . 4"
+gui_seed minus-inf "1 0 +/- ^ 4 0 1 = . CLR 1 0 +/- ^ 4 0 1 = <- 1 0 ^ 4 0 0 * 1 +/- = + 2 =
+    CLR 1 0 +/- ^ 4 0 1 = |X|"
+gui_seed inf-minus-inf "1 0 ^ 4 0 0 - = . . 5 +/- root 2 ="
+gui_seed divide-by-zero "7 / 0 = 0 root 0 ="
+# Entry: the 30-character limit, signs, points and backspace.
+gui_seed long-entry "9 9 9 9 9 9 9 9 9 9 9 9 9 9 9 9 9 9 9 9 9 9 9 9 9 9 9 9 9 9 9 . +/- <- +/- 1"
+gui_seed sign-and-point "+/- . 5 <- <- <- +/- +/- . <- 3 |X|"
+gui_seed evaluation "5 + 3 * 2 = 1 / 3 = = * 3 = 2 ^ 1 0 = 2 7 root 3 ="
+# Keys: the keypad, Backspace, both Enter keys, digits by character, and keys that do nothing.
+gui_seed keypad "key@frame:0xffb1:0 key@display:0xffb2:0 key@+:0xffab:0x2b key@=:0xffb3:0
+    key@5:0xff0d:0xd key@7:0xffaa:0 key@frame:0xffb9:0 key@CLR:0xff8d:0xd"
+gui_seed keypad-operators "key@display:0xffb8:0 key@display:0xffaf:0x2f key@1:0xffb2:0
+    key@1:0xffad:0x2d key@X!:0xffae:0x2e key@root:0xff08:0x8 key@.:0xff0d:0xd"
+gui_seed characters "key@frame:0x37:0x37 key@display:0x30:0x30 key@9:0x1234:0x34
+    key@frame:0xffac:0x2c key@2:0xffff:0x7f key@3:0x20:0x20"
+
+math_seed basic "add 3fff:8000000000000000 4000:8000000000000000;
+    sub 0000:0000000000000000 8000:0000000000000000;
+    mul 7ffe:ffffffffffffffff 4000:8000000000000000;
+    div 3fff:8000000000000000 0000:0000000000000000;
+    div 0000:0000000000000000 8000:0000000000000000"
+math_seed root "root bfff:8000000000000000 4000:8000000000000000;
+    root bfff:8000000000000000 7fff:8000000000000000;
+    root 4000:8000000000000000 0000:0000000000000000;
+    root 4003:d800000000000000 4000:c000000000000000"
+# 20, 21, 1754 and 1755, a negative, a NaN with a payload and a big number.
+math_seed fact "fact 4003:a000000000000000; fact 4003:a800000000000000;
+    fact 4009:db40000000000000; fact 4009:db60000000000000; fact bfff:8000000000000000;
+    fact 7fff:c000000000000001; fact 4013:a000000000000000"
+# A pseudo-denormal, an unnormal, a pseudo-infinity and a signalling NaN.
+math_seed odd-encodings "abs 0000:8000000000000001;
+    div 3fff:4000000000000000 0000:8000000000000000;
+    root 3fff:8000000000000000 7fff:0000000000000000;
+    fact 4003:4000000000000000;
+    pow 7fff:a000000000000001 0000:0000000000000000"

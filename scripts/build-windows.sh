@@ -1,0 +1,111 @@
+#!/usr/bin/env bash
+# Cross-builds the Windows executable, build-windows/Calquo.exe: one self-contained, stripped
+# 64-bit program that needs only system DLLs. Installs what is missing (as root), gets the
+# static Windows toolkit from scripts/windows-toolkit.sh (built once, then reused from its
+# cache) and builds with cmake/mingw-w64-x86_64.cmake.
+#
+#   scripts/build-windows.sh           build
+#   scripts/build-windows.sh --test    build, then run the Windows tests under Wine: the test
+#                                      programs, the resource and printf checks, and the real
+#                                      program started and closed from outside
+#
+# Without a display the tests start a virtual X server (Xvfb) themselves. Wine runs in a
+# prefix of its own, build-windows/wine, made on first use.
+set -euo pipefail
+exec </dev/null
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+root=$(calquo_root)
+build=$root/build-windows
+
+case "${1:-}" in
+    "") testing=0 ;;
+    --test) testing=1 ;;
+    *) echo "usage: $0 [--test]" >&2; exit 2 ;;
+esac
+
+started=$SECONDS
+step() { echo "== $* ($((SECONDS - started)) s)" >&2; }
+
+if [ "$testing" = 1 ]; then
+    calquo_require_packages "${CALQUO_WINDOWS_BUILD_PACKAGES[@]}" "${CALQUO_WINDOWS_TEST_PACKAGES[@]}"
+else
+    calquo_require_packages "${CALQUO_WINDOWS_BUILD_PACKAGES[@]}"
+fi
+
+step "the Windows toolkit"
+toolkit=$(bash "$root/scripts/windows-toolkit.sh" | tail -n 1)
+[ -f "$toolkit/bin/wx-config" ] || { echo "FAIL: no toolkit at [$toolkit]" >&2; exit 1; }
+
+step "building in $build"
+options=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DwxWidgets_ROOT_DIR="$toolkit"
+         -DCMAKE_BUILD_TYPE=Release -DCALQUO_WERROR=ON)
+if [ "$testing" = 1 ]; then
+    # The start test closes the program's window from outside with a native X client.
+    mkdir -p "$build"
+    g++ -O2 -Wall -Wextra -Werror "$root/tests/close_window.cpp" -lX11 -o "$build/close_window"
+    options+=(-DCALQUO_TESTS=ON -DCALQUO_CLOSE_WINDOW="$build/close_window")
+else
+    options+=(-DCALQUO_TESTS=OFF)
+fi
+calquo_build "$build" "${options[@]}"
+x86_64-w64-mingw32-strip "$build/Calquo.exe"
+echo "Built $build/Calquo.exe ($(stat -c %s "$build/Calquo.exe") bytes)" >&2
+[ "$testing" = 1 ] || exit 0
+
+# --- the tests, under Wine -------------------------------------------------------------------
+wine=/usr/lib/wine/wine64
+[ -x "$wine" ] || wine=$(command -v wine64 || command -v wine)
+export WINEPREFIX=$build/wine WINEARCH=win64 WINEDEBUG=-all
+# No .NET or HTML engine: nothing here uses them, and their installers would ask.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+
+# Runs a command on a display, then waits until Wine's processes of the prefix have ended, so
+# that none outlives the virtual X server it was started on. Once the prefix exists, its
+# server is started first and kept for the whole session: test programs starting while a
+# server is just shutting down can fail to connect to it.
+wine_session() {
+    # shellcheck disable=SC2016
+    calquo_with_display bash -c '
+        kept=0
+        if [ -f "$WINEPREFIX/system.reg" ]; then wineserver --persistent; kept=1; fi
+        "$@"; status=$?
+        if [ $kept = 1 ]; then wineserver --kill; fi
+        wineserver --wait
+        exit $status' wine_session "$@"
+}
+
+wineserver -k 2>/dev/null || true  # a server left over from an interrupted run
+if [ ! -f "$WINEPREFIX/.calquo-prefix-ready" ]; then
+    step "making the Wine prefix $WINEPREFIX"
+    rm -rf "$WINEPREFIX"
+    # Without a window manager, Wine would wait up to two seconds for one on every window it
+    # hides, and windows would keep the input focus only by Wine's grace: unmanaged windows
+    # are placed, shown and focused by Wine itself, as the tests need.
+    if ! wine_session bash -c '"$1" wineboot --init &&
+            "$1" reg add "HKCU\\Software\\Wine\\X11 Driver" /v Managed /d N /f' \
+            make_prefix "$wine" >"$build/wine-prefix.log" 2>&1; then
+        cat "$build/wine-prefix.log" >&2
+        echo "FAIL: could not make the Wine prefix $WINEPREFIX" >&2
+        exit 1
+    fi
+    touch "$WINEPREFIX/.calquo-prefix-ready"
+fi
+
+step "the Windows tests under Wine"
+log=$build/wine-tests.log
+status=0
+wine_session ctest --test-dir "$build" --output-on-failure --timeout 900 \
+    --parallel "$(nproc)" 2>&1 | tee "$log" || status=$?
+# One line a test, from ctest's "n/N Test #i: name ....   Passed  0.1 sec".
+sed -n 's/^ *[0-9]*\/[0-9]* Test *#[0-9]*: \([^ ]*\) \.* *\([^ ].*\)$/\1 \2/p' "$log" |
+    while read -r name result; do
+        case "$result" in
+            Passed*) echo "PASS: $name" ;;
+            *) echo "FAIL: $name ($result)" ;;
+        esac
+    done
+if [ "$status" -ne 0 ]; then
+    echo "FAIL: the Windows tests under Wine ($((SECONDS - started)) s); log in $log" >&2
+    exit 1
+fi
+echo "PASS: $build/Calquo.exe and its tests under Wine ($((SECONDS - started)) s)"

@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Builds the fuzzers with clang in build-fuzz/, runs each for a bounded time from a copy of the
+# committed seeds, then runs the real program under Valgrind's memcheck. Fails on any finding:
+# a crash, a sanitizer report, a leak, a broken rule of the calculator's state, a hang.
+#   scripts/fuzz.sh [SECONDS_PER_FUZZER]     (default 60)
+# Findings are written to build-fuzz/findings/; replay one with
+#   build-fuzz/fuzz/gui_fuzzer build-fuzz/findings/crash-...   (under xvfb-run without a display)
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+root=$(calquo_root)
+seconds=${1:-60}
+
+# clang with its libFuzzer and sanitizer runtimes, Valgrind, and what memcheck.sh drives the
+# real window with: xdotool for the pointer and keys, ImageMagick's import to see the display.
+fuzz_packages=(clang-14 libclang-rt-14-dev valgrind xdotool imagemagick)
+calquo_require_packages "${CALQUO_BUILD_PACKAGES[@]}" "${CALQUO_TEST_PACKAGES[@]}" \
+    "${fuzz_packages[@]}"
+
+cmake -S "$root" -B "$root/build-fuzz" -DCMAKE_CXX_COMPILER=clang++-14 -DCALQUO_FUZZ=ON \
+    -DCALQUO_TESTS=OFF
+cmake --build "$root/build-fuzz" --parallel "$(nproc)" --target gui_fuzzer calc_math_fuzzer
+# memcheck.sh runs the plain build of the program and closes it with the test helper.
+[ -f "$root/build/CMakeCache.txt" ] || cmake -S "$root" -B "$root/build" -DCALQUO_TESTS=ON
+cmake --build "$root/build" --parallel "$(nproc)" --target calquo close_window
+
+# New inputs go to a scratch copy of the seeds, never into the work tree.
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+findings=$root/build-fuzz/findings
+mkdir -p "$findings"
+export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
+# A GTK critical warning is a misuse of the toolkit: it aborts, and so counts as a finding.
+export G_DEBUG=fatal-criticals
+
+status=0
+for name in gui calc_math; do
+    cp -r "$root/fuzz/corpus/$name" "$work/$name"
+    log=$root/build-fuzz/$name.log
+    echo "== ${name}_fuzzer for $seconds s" >&2
+    # -timeout: any one input running that long is a hang.
+    if ! calquo_with_display "$root/build-fuzz/fuzz/${name}_fuzzer" -max_total_time="$seconds" \
+        -timeout=30 -print_final_stats=1 -artifact_prefix="$findings/" "$work/$name" \
+        >"$log" 2>&1; then
+        tail -n 60 "$log" >&2
+        echo "${name}_fuzzer: FINDING; the input is in $findings, the whole log in $log" >&2
+        status=1
+        continue
+    fi
+    summary='^#[0-9]+[[:space:]]+DONE|^stat::(number_of_executed_units|average_exec_per_sec)|events in|calls$'
+    grep -E "$summary" "$log" | sed "/^${name}_fuzzer: /!s/^/${name}_fuzzer: /" >&2
+done
+
+echo "== memcheck of the real program" >&2
+calquo_with_display bash "$root/fuzz/memcheck.sh" "$root/build" || status=1
+exit "$status"

@@ -1,0 +1,145 @@
+// Every key code, sent as a key-down to each of the 25 windows the keyboard is bound on: the
+// keys of the keyboard table act, each once, and every other key leaves the display and the
+// state exactly as they were.
+#include "gui.h"
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/stopwatch.h>
+#include <wx/utils.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The table below holds GDK key values: the sweep is for the GTK port.
+#ifdef __WXGTK__
+namespace {
+
+// The window with its state opened up to the test; it adds no behaviour of its own.
+class Probe : public CalcFrame {
+public:
+    Probe() : CalcFrame("Calquo") {}
+    using CalcFrame::currentOperation;
+    using CalcFrame::display;
+    using CalcFrame::memory;
+    using CalcFrame::showingResult;
+};
+
+struct State {
+    wxString shown;
+    Operation_t op;
+    bool result;
+    double memory;
+};
+
+// Every key is pressed on the entry "12" with 4 / pending, where each acting key shows: a
+// second digit, point or backspace changes the text again, and a second operator or Enter
+// reads back the rounded "0.33333" instead of keeping 4 / 12.
+const State kStart{"12", OP_DIV, false, 4};
+const State kQuotientShown{"0.33333", OP_NONE, true, 4.0 / 12.0};
+
+// GDK key values of the keys that act, written out here rather than taken from the program.
+constexpr wxUint32 kKeypad0 = 0xffb0;  // KP_0 .. KP_9 = 0xffb9
+constexpr wxUint32 kNoKey = 0;         // X's NoSymbol: characters are sent with it
+const struct {
+    wxUint32 raw;
+    State effect;
+} kRawKeys[] = {
+    {0xffaa, {kQuotientShown.shown, OP_MUL, true, kQuotientShown.memory}},  // KP_Multiply
+    {0xffab, {kQuotientShown.shown, OP_ADD, true, kQuotientShown.memory}},  // KP_Add
+    {0xffad, {kQuotientShown.shown, OP_SUB, true, kQuotientShown.memory}},  // KP_Subtract
+    {0xffaf, {kQuotientShown.shown, OP_DIV, true, kQuotientShown.memory}},  // KP_Divide
+    {0xffae, {"12.", OP_DIV, false, 4}},                                    // KP_Decimal
+    {0xff08, {"1", OP_DIV, false, 4}},                                      // BackSpace
+    {0xff0d, kQuotientShown},                                               // Return
+    {0xff8d, kQuotientShown},                                               // KP_Enter
+};
+
+bool operator==(const State& a, const State& b)
+{
+    return a.shown == b.shown && a.op == b.op && a.result == b.result && a.memory == b.memory;
+}
+
+std::string describe(const State& s)
+{
+    return "\"" + std::string(s.shown.utf8_str()) + "\" op " + std::to_string(s.op) +
+           (s.result ? " result" : " entry") + " memory " + std::to_string(s.memory);
+}
+
+TEST(EveryKey, OnlyTheKeysOfTheTableActEachOnce)
+{
+    // The expected effect of each raw code (with no character) and of each character (with
+    // no key value); nullptr where nothing may change.
+    std::vector<const State*> byRaw(0x10000, nullptr), byCharacter(0x10000, nullptr);
+    State digitTyped[10];
+    for (int d = 0; d < 10; ++d) {
+        digitTyped[d] = {kStart.shown + wxString::Format("%d", d), OP_DIV, false, 4};
+        byRaw[kKeypad0 + d] = &digitTyped[d];
+        byCharacter['0' + d] = &digitTyped[d];
+    }
+    for (const auto& key : kRawKeys)
+        byRaw[key.raw] = &key.effect;
+
+    Probe* frame = new Probe;
+    frame->Show();
+    wxStopWatch watch;
+    while (!frame->IsShownOnScreen() && watch.Time() < 3000) {
+        wxYield();
+        wxMilliSleep(5);
+    }
+    std::vector<wxWindow*> windows{frame};
+    for (wxWindow* child : frame->GetChildren())
+        windows.push_back(child);
+    ASSERT_EQ(25u, windows.size());
+
+    auto read = [&] {
+        return State{frame->display->GetValue(), frame->currentOperation, frame->showingResult,
+                     frame->memory};
+    };
+    auto reset = [&] {
+        frame->display->SetValue(kStart.shown);
+        frame->currentOperation = kStart.op;
+        frame->showingResult = kStart.result;
+        frame->memory = kStart.memory;
+    };
+
+    std::vector<std::string> failures;  // the first few, in full
+    long failed = 0;
+    auto press = [&](wxWindow* target, wxUint32 raw, wxChar character, const State* expected) {
+        wxKeyEvent event(wxEVT_KEY_DOWN);
+        event.m_rawCode = raw;
+        event.m_uniChar = character;
+        event.SetEventObject(target);
+        const bool consumed = target->GetEventHandler()->ProcessEvent(event);
+        const State after = read();
+        const State& want = expected ? *expected : kStart;
+        if ((!consumed || !(after == want)) && ++failed <= 20) {
+            failures.push_back(wxString::Format("key 0x%x, character 0x%x on window %d (%s): ",
+                                                raw, static_cast<unsigned>(character),
+                                                target->GetId(), target->GetLabel())
+                                   .utf8_string() +
+                               (consumed ? "" : "not consumed; ") + "expected " +
+                               describe(want) + ", got " + describe(after));
+        }
+        if (!(after == kStart))
+            reset();
+    };
+
+    reset();
+    for (wxWindow* target : windows) {
+        for (wxUint32 raw = 0; raw <= 0xffff; ++raw)
+            press(target, raw, 0, byRaw[raw]);
+        for (wxUint32 character = 1; character <= 0xffff; ++character)
+            press(target, kNoKey, static_cast<wxChar>(character), byCharacter[character]);
+    }
+    for (const std::string& failure : failures)
+        ADD_FAILURE() << failure;
+    EXPECT_EQ(0, failed) << "keys that did not act as the table says";
+
+    delete frame;
+    wxYield();
+}
+
+}  // namespace
+#endif  // __WXGTK__
