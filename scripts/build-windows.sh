@@ -60,27 +60,33 @@ export WINEPREFIX=$build/wine WINEARCH=win64 WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 
 # Runs a command on a display, then waits until Wine's processes of the prefix have ended, so
-# that none outlives the virtual X server it was started on. Once the prefix exists, its
-# server is started first and kept for the whole session: test programs starting while a
-# server is just shutting down can fail to connect to it.
+# that none outlives the virtual X server it was started on. Once the prefix exists, Wine's
+# server and its system processes are started first, apart from the command's output, and
+# kept for the whole session: started by a test program, they would hold its output open (and
+# ctest waiting) until the server shut down, and a test program starting just then could find
+# no server to connect to.
 wine_session() {
     # shellcheck disable=SC2016
     calquo_with_display bash -c '
+        wine=$1
+        shift
         kept=0
-        if [ -f "$WINEPREFIX/system.reg" ]; then wineserver --persistent; kept=1; fi
+        if [ -f "$WINEPREFIX/system.reg" ]; then
+            wineserver --persistent && "$wine" wineboot </dev/null >/dev/null 2>&1 && kept=1
+        fi
         "$@"; status=$?
         if [ $kept = 1 ]; then wineserver --kill; fi
         wineserver --wait
-        exit $status' wine_session "$@"
+        exit $status' wine_session "$wine" "$@"
 }
 
 wineserver -k 2>/dev/null || true  # a server left over from an interrupted run
 if [ ! -f "$WINEPREFIX/.calquo-prefix-ready" ]; then
     step "making the Wine prefix $WINEPREFIX"
     rm -rf "$WINEPREFIX"
-    # Without a window manager, Wine would wait up to two seconds for one on every window it
-    # hides, and windows would keep the input focus only by Wine's grace: unmanaged windows
-    # are placed, shown and focused by Wine itself, as the tests need.
+    # The virtual X server has no window manager, for which Wine would wait up to two seconds
+    # whenever it hides a window (every window test would take that long). Unmanaged windows
+    # Wine places, shows and focuses itself.
     if ! wine_session bash -c '"$1" wineboot --init &&
             "$1" reg add "HKCU\\Software\\Wine\\X11 Driver" /v Managed /d N /f' \
             make_prefix "$wine" >"$build/wine-prefix.log" 2>&1; then

@@ -45,7 +45,9 @@ for _ in $(seq 300); do
     kill -0 "$pid" 2>/dev/null || fail "the program ended before showing its window"
     sleep 0.1
 done
-info=$(xwininfo -name Calquo) || fail "no window titled Calquo"
+info=$(xwininfo -name Calquo) ||
+    fail "no window titled Calquo; the named windows are:" \
+        "$(xwininfo -root -tree | grep -E '^ *0x[0-9a-f]+ "' || true)"
 cmp -s "$work/exe-icon" "$work/window-icon" ||
     fail "the window's 32x32 icon is not the one of the executable's icon group"
 
