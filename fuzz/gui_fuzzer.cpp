@@ -11,6 +11,7 @@
 //                         raw key code and four with the Unicode key, both little-endian (bytes
 //                         missing at the end of the input count as zeros).
 // Every input starts with a click on "CLR".
+#include "calc_probe.h"
 #include "gui.h"
 
 #include <wx/app.h>
@@ -27,16 +28,6 @@
 #include <string>
 
 namespace {
-
-// The window with its state opened up to the fuzzer; it adds no behaviour of its own.
-class Probe : public CalcFrame {
-public:
-    Probe() : CalcFrame("Calquo") {}
-    using CalcFrame::currentOperation;
-    using CalcFrame::display;
-    using CalcFrame::memory;
-    using CalcFrame::showingResult;
-};
 
 Probe* frame = nullptr;
 wxWindow* windows[25];  // the frame, the display, then the button with id 2..24 at index 2..24

@@ -1,6 +1,7 @@
 // Every key code, sent as a key-down to each of the 25 windows the keyboard is bound on: the
 // keys of the keyboard table act, each once, and every other key leaves the display and the
 // state exactly as they were.
+#include "calc_probe.h"
 #include "gui.h"
 
 #include <gtest/gtest.h>
@@ -15,16 +16,6 @@
 // The table below holds GDK key values: the sweep is for the GTK port.
 #ifdef __WXGTK__
 namespace {
-
-// The window with its state opened up to the test; it adds no behaviour of its own.
-class Probe : public CalcFrame {
-public:
-    Probe() : CalcFrame("Calquo") {}
-    using CalcFrame::currentOperation;
-    using CalcFrame::display;
-    using CalcFrame::memory;
-    using CalcFrame::showingResult;
-};
 
 struct State {
     wxString shown;

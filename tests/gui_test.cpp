@@ -1,6 +1,7 @@
 // Tests of the real calculator window: built under the real toolkit, driven through its event
 // routing (button clicks by id through the event table, key-down events through the bound
 // windows, and a few real presses through the display server), read back from the display.
+#include "calc_probe.h"
 #include "gui.h"
 
 #include <gtest/gtest.h>
@@ -28,16 +29,6 @@ void PrintTo(const wxString& text, std::ostream* out) { *out << '"' << text.utf8
 namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
-
-// The window with its state opened up to the tests; it adds no behaviour of its own.
-class Probe : public CalcFrame {
-public:
-    Probe() : CalcFrame("Calquo") {}
-    using CalcFrame::currentOperation;
-    using CalcFrame::display;
-    using CalcFrame::memory;
-    using CalcFrame::showingResult;
-};
 
 // Runs the toolkit's pending work until the condition holds or the timeout passes.
 template <typename Condition>
