@@ -80,21 +80,36 @@ wine_session() {
         exit $status' wine_session "$wine" "$@"
 }
 
+# The prefix's settings, as reg add arguments: key, value name, type, data.
+# - The virtual X server has no window manager, for which Wine would wait up to two seconds
+#   whenever it hides a window (every window test would take that long). Unmanaged windows
+#   Wine places, shows and focuses itself.
+# - A program that crashes ends at once with its report on stderr, rather than waiting behind
+#   a crash dialog nobody can close.
+prefix_settings=(
+    'HKCU\Software\Wine\X11 Driver' Managed REG_SZ N
+    'HKCU\Software\Wine\WineDbg' ShowCrashDialog REG_DWORD 0
+)
+marker=$WINEPREFIX/.calquo-prefix-settings
 wineserver -k 2>/dev/null || true  # a server left over from an interrupted run
-if [ ! -f "$WINEPREFIX/.calquo-prefix-ready" ]; then
+if [ "$(cat "$marker" 2>/dev/null)" != "${prefix_settings[*]}" ]; then
     step "making the Wine prefix $WINEPREFIX"
     rm -rf "$WINEPREFIX"
-    # The virtual X server has no window manager, for which Wine would wait up to two seconds
-    # whenever it hides a window (every window test would take that long). Unmanaged windows
-    # Wine places, shows and focuses itself.
-    if ! wine_session bash -c '"$1" wineboot --init &&
-            "$1" reg add "HKCU\\Software\\Wine\\X11 Driver" /v Managed /d N /f' \
-            make_prefix "$wine" >"$build/wine-prefix.log" 2>&1; then
+    # shellcheck disable=SC2016
+    if ! wine_session bash -c '
+            wine=$1
+            shift
+            "$wine" wineboot --init || exit 1
+            while [ $# -gt 0 ]; do
+                "$wine" reg add "$1" /v "$2" /t "$3" /d "$4" /f || exit 1
+                shift 4
+            done' make_prefix "$wine" "${prefix_settings[@]}" >"$build/wine-prefix.log" 2>&1
+    then
         cat "$build/wine-prefix.log" >&2
         echo "FAIL: could not make the Wine prefix $WINEPREFIX" >&2
         exit 1
     fi
-    touch "$WINEPREFIX/.calquo-prefix-ready"
+    echo "${prefix_settings[*]}" >"$marker"
 fi
 
 step "the Windows tests under Wine"
