@@ -8,6 +8,10 @@ CALQUO_BUILD_PACKAGES=(cmake make g++ libwxgtk3.2-dev libx11-dev)
 CALQUO_TEST_PACKAGES=(libgtest-dev xvfb xauth x11-utils locales)
 # The validators of the desktop entry and the AppStream metainfo.
 CALQUO_TEST_PACKAGES+=(desktop-file-utils appstream)
+# The desktops the window is checked on: two Wayland compositors (mutter runs in a D-Bus session
+# of its own), an X11 window manager, and GTK for Python, whose plain window shows how tall the
+# title bar is that GTK draws on Wayland.
+CALQUO_TEST_PACKAGES+=(weston mutter dbus-daemon openbox python3-gi gir1.2-gtk-3.0)
 
 # To cross-build the Windows executable (scripts/build-windows.sh; the toolkit script adds
 # what building the toolkit needs).

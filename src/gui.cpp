@@ -15,6 +15,11 @@ namespace {
 // Typing stops at this many characters; results are written whole, whatever their length.
 constexpr long kEntryMaxLength = 30;
 
+// The window opens at its largest size and can shrink by 5 pixels each way. On Windows these
+// are frame sizes; on GTK they are sizes of the content area (see limitContentArea).
+const wxSize kMinSize(250, 350);
+const wxSize kMaxSize(255, 355);
+
 // What a recognised key does besides typing a digit.
 enum class KeyAction { Multiply, Add, Subtract, DecimalPoint, Divide, Backspace, Equals };
 
@@ -96,10 +101,18 @@ wxEND_EVENT_TABLE()
 // ----------------------------------------------------------------------------
 
 CalcFrame::CalcFrame(const wxString& title)
-    : wxFrame(nullptr, wxID_ANY, title, wxDefaultPosition, wxSize(255, 355),
+    : wxFrame(nullptr, wxID_ANY, title, wxDefaultPosition, kMaxSize,
               wxDEFAULT_FRAME_STYLE | wxTAB_TRAVERSAL)
 {
-    SetSizeHints(wxSize(250, 350), wxSize(255, 355));
+#ifdef __WXGTK__
+    // Asking for the content size, not the frame size, also keeps the toolkit from shrinking
+    // the content to make room for decorations it learns of once the window is shown.
+    limitContentArea();
+    SetClientSize(kMaxSize);
+    Bind(wxEVT_SIZE, &CalcFrame::followDecorations, this);
+#else
+    SetSizeHints(kMinSize, kMaxSize);
+#endif
 
     wxBoxSizer* mainSizer = new wxBoxSizer(wxVERTICAL);
     wxBoxSizer* displaySizer = new wxBoxSizer(wxHORIZONTAL);
@@ -211,6 +224,28 @@ CalcFrame::CalcFrame(const wxString& title)
 }
 
 CalcFrame::~CalcFrame() = default;
+
+#ifdef __WXGTK__
+// The toolkit takes a frame's sizes as outer sizes and hands GTK the size it believes is left
+// once the decorations are subtracted, as Windows counts them. GTK sizes are content sizes,
+// and the decorations are known only once the window is on screen: a window manager's frame
+// under X11, or on Wayland the title bar GTK draws itself inside an invisible shadow, which the
+// toolkit counts too. Limits that are outer sizes would cut the window's content by as much as
+// that; here they are the content area's, the decorations the toolkit knows of added.
+void CalcFrame::limitContentArea()
+{
+    decorations = GetSize() - GetClientSize();
+    SetSizeHints(kMinSize + decorations, kMaxSize + decorations);
+}
+
+// Gives the limits again when the toolkit learns other decorations; the content keeps its size.
+void CalcFrame::followDecorations(wxSizeEvent& event)
+{
+    event.Skip();  // the sizers still lay the window out
+    if (GetSize() - GetClientSize() != decorations)
+        limitContentArea();
+}
+#endif
 
 // ----------------------------------------------------------------------------
 // click handlers

@@ -167,6 +167,12 @@ protected:
 
 private:
     void appendToEntry(const wxString& text);
+#ifdef __WXGTK__
+    void limitContentArea();
+    void followDecorations(wxSizeEvent& event);
+
+    wxSize decorations;  // what the toolkit counted as decorations when the limits were given
+#endif
 
     wxDECLARE_EVENT_TABLE();
 };

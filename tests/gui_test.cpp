@@ -25,6 +25,7 @@
 
 // Failures print display texts as text.
 void PrintTo(const wxString& text, std::ostream* out) { *out << '"' << text.utf8_str() << '"'; }
+void PrintTo(const wxSize& size, std::ostream* out) { *out << size.x << "x" << size.y; }
 
 namespace {
 
@@ -133,11 +134,62 @@ TEST_F(CalcFrameTest, StartState)
     EXPECT_EQ(20, frame->display->GetFont().GetPointSize());
     EXPECT_TRUE(frame->display->HasFlag(wxTE_RIGHT));
     EXPECT_FALSE(frame->display->IsEditable());
-    EXPECT_EQ(wxSize(250, 350), frame->GetMinSize());
-    EXPECT_EQ(wxSize(255, 355), frame->GetMaxSize());
 }
 
-TEST_F(CalcFrameTest, ButtonsLabelsPositionsAndTooltips)
+// The window's make-up and size. tests/desktop.sh runs these on Wayland compositors and under an
+// X11 window manager too, where the decorations become known only after the window is shown.
+class WindowTest : public CalcFrameTest {
+protected:
+    void SetUp() override
+    {
+        CalcFrameTest::SetUp();
+        if (std::getenv("CALQUO_DESKTOP")) {
+            ASSERT_TRUE(yieldUntil([&] { return frame->GetSize() != frame->GetClientSize(); }))
+                << "the toolkit never learnt the decorations of " << std::getenv("CALQUO_DESKTOP");
+        }
+    }
+
+    // The window's size as the limits of 250x350 to 255x355 count it: on Windows the frame's
+    // size, on GTK the content area's, as GTK sizes are.
+    wxSize limitedSize() const
+    {
+#ifdef __WXMSW__
+        return frame->GetSize();
+#else
+        return frame->GetClientSize();
+#endif
+    }
+
+    // Asks for a size, waits until the window has taken it and returns what it has.
+    wxSize resizeTo(const wxSize& asked, const wxSize& expected)
+    {
+#ifdef __WXMSW__
+        frame->SetSize(asked);
+#else
+        frame->SetClientSize(asked);
+#endif
+        yieldUntil([&] { return limitedSize() == expected; });
+        return limitedSize();
+    }
+
+    // The display and every button lie inside the content area, and "=" fills rows 4 and 5 of
+    // the last column, flush with the buttons beside it.
+    void expectLayoutFits()
+    {
+        const wxRect client(wxPoint(0, 0), frame->GetClientSize());
+        for (wxWindow* child : frame->GetChildren()) {
+            SCOPED_TRACE(child->GetLabel());
+            EXPECT_TRUE(client.Contains(child->GetRect()))
+                << "client " << client.width << "x" << client.height;
+        }
+        const wxRect equals = button(ID_EQU)->GetRect();
+        EXPECT_EQ(button(ID_NUM3)->GetRect().GetTop(), equals.GetTop());
+        EXPECT_EQ(button(ID_DEC)->GetRect().GetBottom(), equals.GetBottom());
+        EXPECT_EQ(button(ID_ADD)->GetRect().GetLeft(), equals.GetLeft());
+    }
+};
+
+TEST_F(WindowTest, ButtonsLabelsPositionsAndTooltips)
 {
     const struct {
         int id;
@@ -199,27 +251,27 @@ TEST_F(CalcFrameTest, ButtonsLabelsPositionsAndTooltips)
     }
 }
 
-TEST_F(CalcFrameTest, EverythingLiesInsideTheClientArea)
+TEST_F(WindowTest, OpensAtItsLargestSize)
 {
-    const wxRect client(wxPoint(0, 0), frame->GetClientSize());
-    for (wxWindow* child : frame->GetChildren()) {
-        SCOPED_TRACE(child->GetLabel());
-        EXPECT_TRUE(client.Contains(child->GetRect())) << "client " << client.width << "x"
-                                                       << client.height;
-    }
-    // "=" fills rows 4 and 5 of the last column, flush with the buttons beside it.
-    const wxRect equals = button(ID_EQU)->GetRect();
-    EXPECT_EQ(button(ID_NUM3)->GetRect().GetTop(), equals.GetTop());
-    EXPECT_EQ(button(ID_DEC)->GetRect().GetBottom(), equals.GetBottom());
-    EXPECT_EQ(button(ID_ADD)->GetRect().GetLeft(), equals.GetLeft());
+    EXPECT_EQ(wxSize(255, 355), limitedSize());
+    expectLayoutFits();
 }
 
-TEST_F(CalcFrameTest, CannotBeResizedBeyondItsLimits)
+TEST_F(WindowTest, StaysWithinItsLimits)
 {
-    frame->SetSize(400, 500);
-    EXPECT_EQ(wxSize(255, 355), frame->GetSize());
-    frame->SetSize(100, 100);
-    EXPECT_EQ(wxSize(250, 350), frame->GetSize());
+    const struct {
+        wxSize asked, expected;
+    } kSizes[] = {
+        {{100, 100}, {250, 350}},
+        {{400, 500}, {255, 355}},
+        {{252, 1000}, {252, 355}},
+        {{1, 352}, {250, 352}},
+    };
+    for (const auto& size : kSizes) {
+        SCOPED_TRACE(wxString::Format("asked %dx%d", size.asked.x, size.asked.y));
+        EXPECT_EQ(size.expected, resizeTo(size.asked, size.expected));
+        expectLayoutFits();
+    }
 }
 
 // Every id reaches its own handler through the event table: each click below is told

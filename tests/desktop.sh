@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# Runs a command on a desktop of its own, started for it and stopped after it:
+#
+#   desktop.sh weston|mutter|openbox COMMAND [ARGS...]
+#
+# weston and mutter (GNOME's compositor) are Wayland compositors started headless, and GTK is
+# told to use Wayland; openbox is an X11 window manager on a virtual X server. The command's
+# exit status is the script's, and it finds the desktop's name in CALQUO_DESKTOP.
+# CALQUO_WESTON_OPTIONS adds options to weston's command line.
+set -euo pipefail
+kind=$1
+shift
+
+runtime=$(mktemp -d)
+chmod 700 "$runtime"
+desktop_pids=()
+stop() {
+    local pid
+    # Each program of the desktop runs in a session of its own: stop all of it, newest first.
+    for ((i = ${#desktop_pids[@]} - 1; i >= 0; i--)); do
+        pid=${desktop_pids[i]}
+        kill -- "-$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    done
+    rm -rf "$runtime"
+}
+trap stop EXIT
+
+# Waits up to 20 seconds for a command to succeed.
+wait_for() {
+    for _ in $(seq 200); do
+        "$@" >/dev/null 2>&1 && return 0
+        kill -0 "${desktop_pids[-1]}" 2>/dev/null || break
+        sleep 0.1
+    done
+    echo "desktop.sh: $kind did not start" >&2
+    [ -f "$runtime/log" ] && tail -n 20 "$runtime/log" >&2
+    exit 1
+}
+
+case "$kind" in
+weston | mutter)
+    export XDG_RUNTIME_DIR=$runtime
+    socket=calquo-wayland
+    if [ "$kind" = weston ]; then
+        # shellcheck disable=SC2086  # the extra options are words
+        setsid weston --backend=headless-backend.so --socket="$socket" --idle-time=0 \
+            ${CALQUO_WESTON_OPTIONS:-} >"$runtime/log" 2>&1 &
+    else
+        setsid dbus-run-session -- mutter --wayland --headless --no-x11 \
+            --virtual-monitor 1024x768 --wayland-display="$socket" >"$runtime/log" 2>&1 &
+    fi
+    desktop_pids+=($!)
+    wait_for test -S "$runtime/$socket"
+    unset DISPLAY
+    export WAYLAND_DISPLAY=$socket GDK_BACKEND=wayland
+    ;;
+openbox)
+    # Xvfb picks a free display number and writes it to the descriptor given.
+    setsid Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$runtime/display" \
+        >"$runtime/log" 2>&1 &
+    desktop_pids+=($!)
+    wait_for test -s "$runtime/display"
+    export DISPLAY=:$(cat "$runtime/display")
+    unset WAYLAND_DISPLAY
+    export GDK_BACKEND=x11
+    setsid openbox >>"$runtime/log" 2>&1 &
+    desktop_pids+=($!)
+    # openbox is ready once it names itself on the root window.
+    wait_for sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'
+    ;;
+*)
+    echo "usage: $0 weston|mutter|openbox COMMAND [ARGS...]" >&2
+    exit 2
+    ;;
+esac
+
+export CALQUO_DESKTOP=$kind
+status=0
+"$@" || status=$?
+exit "$status"

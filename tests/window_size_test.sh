@@ -1,0 +1,102 @@
+#!/usr/bin/env bash
+# Starts the real program on the desktop it is given (tests/desktop.sh starts one) and reads the
+# size of its content area from outside, at start and at the smallest and largest size the
+# window allows. The content must be 255x355 at start and stay within 250x350 to 255x355, which
+# holds the layout (240x315: four columns of 60, the display row and six rows of buttons).
+#
+#   window_size_test.sh CALQUO CLOSE_WINDOW
+#
+# On Wayland the sizes come from the protocol the program speaks (WAYLAND_DEBUG): the window
+# geometry and its minimum and maximum sizes, less the title bar GTK draws inside them, whose
+# height is read off a plain GTK window of known content size on the same desktop. Under X11
+# they come from the X server: the client window's size and its WM_NORMAL_HINTS.
+set -euo pipefail
+calquo=$1
+close_window=$2
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+check() {  # check WHAT WIDTHxHEIGHT WANT
+    echo "$1: content $2" >&2
+    [ "$2" = "$3" ] || fail "$1: content $2, expected $3"
+}
+
+# The last WIDTH HEIGHT a protocol request was sent with: last_size LOG REQUEST
+last_size() {
+    grep -E -- "-> [a-z_]+@[0-9]+\.$2\(" "$1" | tail -n 1 |
+        sed -E 's/.*\(([-0-9, ]*)\).*/\1/' | awk -F', *' '{ print $(NF - 1), $NF }'
+}
+
+if [ -n "${WAYLAND_DISPLAY:-}" ]; then
+    work=$(mktemp -d)
+    trap 'rm -rf "$work"' EXIT
+
+    # Runs a program with the protocol logged until it has set its window geometry.
+    logged_run() {  # logged_run LOG PROGRAM [ARGS...]
+        local log=$1
+        shift
+        WAYLAND_DEBUG=client "$@" 2>"$log" &
+        local pid=$!
+        for _ in $(seq 100); do
+            grep -q "set_window_geometry" "$log" 2>/dev/null && break
+            sleep 0.1
+        done
+        sleep 1  # later configure rounds
+        kill "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+        grep -q "set_window_geometry" "$log" || fail "$* set no window geometry"
+    }
+
+    # A plain GTK window asking for a content area of 200x100.
+    logged_run "$work/reference.log" /usr/bin/python3 -c '
+import gi
+gi.require_version("Gtk", "3.0")
+from gi.repository import Gtk
+window = Gtk.Window(title="reference")
+window.set_default_size(200, 100)
+window.show_all()
+Gtk.main()'
+    read -r ref_w ref_h < <(last_size "$work/reference.log" set_window_geometry)
+    [ "$ref_w" = 200 ] || fail "the reference window is $ref_w wide, not 200"
+    title=$((ref_h - 100))
+    echo "title bar: $title pixels" >&2
+
+    logged_run "$work/calquo.log" "$calquo"
+    content() {  # the content size a protocol request stands for
+        local w h
+        read -r w h < <(last_size "$work/calquo.log" "$1")
+        echo "${w}x$((h - title))"
+    }
+    check "at start" "$(content set_window_geometry)" 255x355
+    check "minimum" "$(content set_min_size)" 250x350
+    check "maximum" "$(content set_max_size)" 255x355
+    echo "PASS: the content area holds the layout on Wayland" >&2
+    exit 0
+fi
+
+# X11 under a window manager.
+"$calquo" &
+pid=$!
+trap 'kill "$pid" 2>/dev/null || true' EXIT
+for _ in $(seq 100); do
+    xprop -name Calquo _NET_FRAME_EXTENTS 2>/dev/null | grep -q = && break
+    sleep 0.1
+done
+extents=$(xprop -name Calquo _NET_FRAME_EXTENTS)
+grep -q = <<<"$extents" || fail "no window manager framed the window"
+echo "frame extents (left, right, top, bottom): ${extents#*= }" >&2
+sleep 0.5  # the program answers the frame extents with new limits
+
+info=$(xwininfo -name Calquo)
+hints=$(xprop -name Calquo WM_NORMAL_HINTS)
+field() { awk -F: -v key="$1" '$1 ~ key { gsub(/ /, "", $2); print $2 }' <<<"$info"; }
+hint() { sed -nE "s/.*$1 size: ([0-9]+) by ([0-9]+).*/\1x\2/p" <<<"$hints"; }
+check "at start" "$(field Width)x$(field Height)" 255x355
+check "minimum" "$(hint minimum)" 250x350
+check "maximum" "$(hint maximum)" 255x355
+
+"$close_window" Calquo || fail "could not ask the window to close"
+status=0
+wait "$pid" || status=$?
+trap - EXIT
+[ "$status" = 0 ] || fail "exit status $status"
+echo "PASS: the content area holds the layout under the window manager" >&2
