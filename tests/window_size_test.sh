@@ -28,26 +28,24 @@ last_size() {
 
 if [ -n "${WAYLAND_DISPLAY:-}" ]; then
     work=$(mktemp -d)
-    trap 'rm -rf "$work"' EXIT
 
-    # Runs a program with the protocol logged until it has set its window geometry.
-    logged_run() {  # logged_run LOG PROGRAM [ARGS...]
+    # Starts a program with the protocol logged, once it has set its window geometry.
+    logged_start() {  # logged_start LOG PROGRAM [ARGS...]
         local log=$1
         shift
         WAYLAND_DEBUG=client "$@" 2>"$log" &
-        local pid=$!
+        pids+=($!)
         for _ in $(seq 100); do
-            grep -q "set_window_geometry" "$log" 2>/dev/null && break
+            grep -q "set_window_geometry" "$log" 2>/dev/null && return 0
             sleep 0.1
         done
-        sleep 1  # later configure rounds
-        kill "$pid" 2>/dev/null || true
-        wait "$pid" 2>/dev/null || true
-        grep -q "set_window_geometry" "$log" || fail "$* set no window geometry"
+        fail "$* set no window geometry"
     }
+    pids=()
+    trap 'kill "${pids[@]}" 2>/dev/null || true; rm -rf "$work"' EXIT
 
     # A plain GTK window asking for a content area of 200x100.
-    logged_run "$work/reference.log" /usr/bin/python3 -c '
+    logged_start "$work/reference.log" /usr/bin/python3 -c '
 import gi
 gi.require_version("Gtk", "3.0")
 from gi.repository import Gtk
@@ -60,12 +58,18 @@ Gtk.main()'
     title=$((ref_h - 100))
     echo "title bar: $title pixels" >&2
 
-    logged_run "$work/calquo.log" "$calquo"
-    content() {  # the content size a protocol request stands for
+    logged_start "$work/calquo.log" "$calquo"
+    content() {  # the content size the last request of a kind stood for
         local w h
         read -r w h < <(last_size "$work/calquo.log" "$1")
         echo "${w}x$((h - title))"
     }
+    sizes() { echo "$(content set_window_geometry) $(content set_min_size) $(content set_max_size)"; }
+    # The program gives its limits again once GTK has measured its title bar: wait for that.
+    for _ in $(seq 100); do
+        [ "$(sizes)" = "255x355 250x350 255x355" ] && break
+        sleep 0.1
+    done
     check "at start" "$(content set_window_geometry)" 255x355
     check "minimum" "$(content set_min_size)" 250x350
     check "maximum" "$(content set_max_size)" 255x355
@@ -84,12 +88,14 @@ done
 extents=$(xprop -name Calquo _NET_FRAME_EXTENTS)
 grep -q = <<<"$extents" || fail "no window manager framed the window"
 echo "frame extents (left, right, top, bottom): ${extents#*= }" >&2
-sleep 0.5  # the program answers the frame extents with new limits
 
-info=$(xwininfo -name Calquo)
-hints=$(xprop -name Calquo WM_NORMAL_HINTS)
-field() { awk -F: -v key="$1" '$1 ~ key { gsub(/ /, "", $2); print $2 }' <<<"$info"; }
-hint() { sed -nE "s/.*$1 size: ([0-9]+) by ([0-9]+).*/\1x\2/p" <<<"$hints"; }
+field() { xwininfo -name Calquo | awk -F: -v key="$1" '$1 ~ key { gsub(/ /, "", $2); print $2 }'; }
+hint() { xprop -name Calquo WM_NORMAL_HINTS | sed -nE "s/.*$1 size: ([0-9]+) by ([0-9]+).*/\1x\2/p"; }
+# The program answers the frame extents with new limits: wait for that.
+for _ in $(seq 50); do
+    [ "$(hint minimum) $(hint maximum)" = "250x350 255x355" ] && break
+    sleep 0.1
+done
 check "at start" "$(field Width)x$(field Height)" 255x355
 check "minimum" "$(hint minimum)" 250x350
 check "maximum" "$(hint maximum)" 255x355
