@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Starts the real program with arguments it must ignore and checks it from outside, through
-# the display server: exactly one window titled "Calquo", 255x355, centred on the screen and
-# carrying the icon in all six sizes; asked to close, the program ends with status 0.
+# the display server: exactly one window titled "Calquo", 255x355 with size hints from 250x350
+# to 255x355, centred on the screen and carrying the icon in all six sizes; asked to close, the
+# program ends with status 0.
 set -euo pipefail
 calquo=$1
 close_window=$2
@@ -29,6 +30,10 @@ root=$(xwininfo -root)
 screen_w=$(field "Width" "$root")
 screen_h=$(field "Height" "$root")
 [ "$width" = 255 ] && [ "$height" = 355 ] || fail "size ${width}x${height}"
+hints=$(xprop -name Calquo WM_NORMAL_HINTS)
+hint() { sed -nE "s/.*$1 size: ([0-9]+) by ([0-9]+).*/\1x\2/p" <<<"$hints"; }
+[ "$(hint minimum) $(hint maximum)" = "250x350 255x355" ] ||
+    fail "size limits $(hint minimum) to $(hint maximum)"
 dx=$(( x - (screen_w - width) / 2 )); dy=$(( y - (screen_h - height) / 2 ))
 [ "${dx#-}" -le 1 ] && [ "${dy#-}" -le 1 ] || fail "not centred: at $x,$y on ${screen_w}x${screen_h}"
 
