@@ -26,23 +26,28 @@ last_size() {
         sed -E 's/.*\(([-0-9, ]*)\).*/\1/' | awk -F', *' '{ print $(NF - 1), $NF }'
 }
 
-if [ -n "${WAYLAND_DISPLAY:-}" ]; then
-    work=$(mktemp -d)
+# Runs a command every tenth of a second until it succeeds, for up to ten seconds.
+wait_until() {
+    for _ in $(seq 100); do
+        "$@" && return 0
+        sleep 0.1
+    done
+    return 1
+}
 
+pids=()
+work=$(mktemp -d)
+trap 'kill "${pids[@]}" 2>/dev/null || true; rm -rf "$work"' EXIT
+
+if [ -n "${WAYLAND_DISPLAY:-}" ]; then
     # Starts a program with the protocol logged, once it has set its window geometry.
     logged_start() {  # logged_start LOG PROGRAM [ARGS...]
         local log=$1
         shift
         WAYLAND_DEBUG=client "$@" 2>"$log" &
         pids+=($!)
-        for _ in $(seq 100); do
-            grep -q "set_window_geometry" "$log" 2>/dev/null && return 0
-            sleep 0.1
-        done
-        fail "$* set no window geometry"
+        wait_until grep -q "set_window_geometry" "$log" || fail "$* set no window geometry"
     }
-    pids=()
-    trap 'kill "${pids[@]}" 2>/dev/null || true; rm -rf "$work"' EXIT
 
     # A plain GTK window asking for a content area of 200x100.
     logged_start "$work/reference.log" /usr/bin/python3 -c '
@@ -65,44 +70,32 @@ Gtk.main()'
         echo "${w}x$((h - title))"
     }
     sizes() { echo "$(content set_window_geometry) $(content set_min_size) $(content set_max_size)"; }
-    # The program gives its limits again once GTK has measured its title bar: wait for that.
-    for _ in $(seq 100); do
-        [ "$(sizes)" = "255x355 250x350 255x355" ] && break
-        sleep 0.1
-    done
-    check "at start" "$(content set_window_geometry)" 255x355
-    check "minimum" "$(content set_min_size)" 250x350
-    check "maximum" "$(content set_max_size)" 255x355
-    echo "PASS: the content area holds the layout on Wayland" >&2
-    exit 0
+else
+    # X11 under a window manager.
+    "$calquo" &
+    pids+=($!)
+    framed() { xprop -name Calquo _NET_FRAME_EXTENTS 2>/dev/null | grep -q =; }
+    wait_until framed || fail "no window manager framed the window"
+    extents=$(xprop -name Calquo _NET_FRAME_EXTENTS)
+    echo "frame extents (left, right, top, bottom): ${extents#*= }" >&2
+
+    field() { xwininfo -name Calquo | awk -F: -v key="$1" '$1 ~ key { gsub(/ /, "", $2); print $2 }'; }
+    hint() { xprop -name Calquo WM_NORMAL_HINTS | sed -nE "s/.*$1 size: ([0-9]+) by ([0-9]+).*/\1x\2/p"; }
+    sizes() { echo "$(field Width)x$(field Height) $(hint minimum) $(hint maximum)"; }
 fi
 
-# X11 under a window manager.
-"$calquo" &
-pid=$!
-trap 'kill "$pid" 2>/dev/null || true' EXIT
-for _ in $(seq 100); do
-    xprop -name Calquo _NET_FRAME_EXTENTS 2>/dev/null | grep -q = && break
-    sleep 0.1
-done
-extents=$(xprop -name Calquo _NET_FRAME_EXTENTS)
-grep -q = <<<"$extents" || fail "no window manager framed the window"
-echo "frame extents (left, right, top, bottom): ${extents#*= }" >&2
+# The program gives its limits again once it knows its decorations: wait for that, then check.
+settled() { [ "$(sizes)" = "255x355 250x350 255x355" ]; }
+wait_until settled || true
+read -r at_start minimum maximum < <(sizes)
+check "at start" "$at_start" 255x355
+check "minimum" "$minimum" 250x350
+check "maximum" "$maximum" 255x355
 
-field() { xwininfo -name Calquo | awk -F: -v key="$1" '$1 ~ key { gsub(/ /, "", $2); print $2 }'; }
-hint() { xprop -name Calquo WM_NORMAL_HINTS | sed -nE "s/.*$1 size: ([0-9]+) by ([0-9]+).*/\1x\2/p"; }
-# The program answers the frame extents with new limits: wait for that.
-for _ in $(seq 50); do
-    [ "$(hint minimum) $(hint maximum)" = "250x350 255x355" ] && break
-    sleep 0.1
-done
-check "at start" "$(field Width)x$(field Height)" 255x355
-check "minimum" "$(hint minimum)" 250x350
-check "maximum" "$(hint maximum)" 255x355
-
-"$close_window" Calquo || fail "could not ask the window to close"
-status=0
-wait "$pid" || status=$?
-trap - EXIT
-[ "$status" = 0 ] || fail "exit status $status"
-echo "PASS: the content area holds the layout under the window manager" >&2
+if [ -z "${WAYLAND_DISPLAY:-}" ]; then
+    "$close_window" Calquo || fail "could not ask the window to close"
+    status=0
+    wait "${pids[0]}" || status=$?
+    [ "$status" = 0 ] || fail "exit status $status"
+fi
+echo "PASS: the content area holds the layout" >&2
