@@ -18,6 +18,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 build=$1
 deb=$2
 fail() { echo "FAIL: $*" >&2; exit 1; }
+export LC_ALL=C  # sort and join must agree on the order of symbol names
 calquo_require_packages devscripts dpkg-dev binutils
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -65,11 +66,10 @@ for line in "Position Independent Executable" "Stack protected" "Read-only reloc
 done
 
 # --- 3. the code ------------------------------------------------------------------------------
-objdump -T "$program" | grep -qw __stack_chk_fail ||
-    fail "the packaged program does not call __stack_chk_fail"
-echo "Fortified libc calls imported: $(objdump -T "$program" |
-    awk '$NF ~ /^__.*_chk$/ && $NF != "__stack_chk_fail" { print $NF }' | paste -sd' ')" \
-    "(none is expected; see above)" >&2
+imports=$(objdump -T "$program")
+grep -qw __stack_chk_fail <<<"$imports" || fail "the packaged program does not call __stack_chk_fail"
+fortified=$(awk '$NF ~ /^__.*_chk$/ && $NF != "__stack_chk_fail" { print $NF }' <<<"$imports")
+echo "Fortified libc calls imported: ${fortified:-none}" >&2
 unstripped=$build/calquo
 objcopy -O binary --only-section=.text "$unstripped" "$work/built.text"
 objcopy -O binary --only-section=.text "$program" "$work/packaged.text"
