@@ -4,6 +4,11 @@
 # builds the same bytes wherever and whenever it is built. The build folder comes last: when it
 # lies inside the source folder, its longer prefix is the one that applies.
 add_compile_options(-ffile-prefix-map=${CMAKE_SOURCE_DIR}=. -ffile-prefix-map=${CMAKE_BINARY_DIR}=.)
-# Directories made by the install, and so in the package, get the same mode whatever the umask.
-set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
-    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+if(WIN32)
+    # The linker would write the time of the link into the PE header; 0 stands for no time.
+    add_link_options(LINKER:--no-insert-timestamp)
+endif()
+if(wxWidgets_ROOT_DIR)
+    # The cross toolkit's headers, from whichever folder its cache holds it in.
+    add_compile_options(-ffile-prefix-map=${wxWidgets_ROOT_DIR}=wx)
+endif()
