@@ -25,6 +25,14 @@
 
 // Failures print display texts as text.
 void PrintTo(const wxString& text, std::ostream* out) { *out << '"' << text.utf8_str() << '"'; }
+#if !wxUSE_STD_IOSTREAM
+// A toolkit built without C++ stream support (the Windows one) cannot put a wxString in a
+// failure message itself.
+std::ostream& operator<<(std::ostream& out, const wxString& text)
+{
+    return out << text.utf8_str().data();
+}
+#endif
 
 namespace {
 
