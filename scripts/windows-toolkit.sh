@@ -56,6 +56,9 @@ CONFIGURE_OPTS=(
   --disable-all-features
   # No build date in the library, so equal sources give an equal executable.
   --enable-repro-build
+  # Assertions compiled out of the Windows build; the Linux build keeps them, so misuse
+  # of the toolkit still shows in the Linux tests.
+  --disable-debug_flag
   # The window: its buttons, the read-only display and the buttons' tooltips.
   --enable-button
   --enable-textctrl

@@ -87,10 +87,12 @@ for ((i = 0; i < count; i++)); do
         fail "icon $((i + 1)) differs from image $((i + 1)) of $ico"
 done
 
-# The manifest: byte for byte the file it is built from; runs as the invoker, declares the five supported Windows versions and
-# depends on no side-by-side assembly (such as a particular common controls version).
+# The manifest: byte for byte the file it is built from; runs as the invoker, declares the five
+# supported Windows versions and depends on no side-by-side assembly (such as a particular
+# common controls version).
 wrestool -x --raw --type=24 --name=1 -o "$work/manifest.xml" "$exe"
-cmp -s "$res/calquo.manifest" "$work/manifest.xml" || fail "manifest: not the bytes of $res/calquo.manifest"
+cmp -s "$res/calquo.manifest" "$work/manifest.xml" ||
+    fail "manifest: not the bytes of $res/calquo.manifest"
 manifest=$(tr -s ' \t\r\n' ' ' <"$work/manifest.xml")
 grep -qE '<trustInfo[^>]*>.*<requestedExecutionLevel level="asInvoker" uiAccess="false"/>.*</trustInfo>' \
     <<<"$manifest" || fail "manifest: no trustInfo with requestedExecutionLevel asInvoker"
@@ -109,4 +111,5 @@ if [ "$failures" -ne 0 ]; then
     echo "FAIL: $failures resource check(s) of $exe" >&2
     exit 1
 fi
-echo "PASS: resources: icon group ICON1 (256 PNG, 128 64 48 32 16 32-bit) and manifest 1, language 1033, nothing else; their bytes are those of $res"
+echo "PASS: resources: icon group ICON1 (256 PNG, 128 64 48 32 16 32-bit) and manifest 1," \
+    "language 1033, nothing else; every image and the manifest byte for byte as in $res"
