@@ -13,6 +13,13 @@ set(CALQUO_MAINTAINER_EMAIL "developers@calquo.github.io")
 set(CALQUO_HOMEPAGE "https://github.com/calquo/calquo")
 
 install(TARGETS calquo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND CMAKE_OBJCOPY)
+    # The compilers' notes of their versions (.comment) serve nothing at run time: the
+    # installed program goes without them, as the strip of Debian's own packages leaves it.
+    install(CODE "execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+        \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/calquo\"
+        COMMAND_ERROR_IS_FATAL ANY)")
+endif()
 
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
     set(res ${CMAKE_CURRENT_SOURCE_DIR}/res)
@@ -29,21 +36,55 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
             DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
             RENAME ${CALQUO_APP_ID}.svg)
 
+    # The version is the project's; the history of each version is written by hand in the
+    # Debian changelog and the AppStream metainfo, so both must have an entry for it, the
+    # newest first. The release date for the manual page comes from the metainfo.
+    file(STRINGS ${res}/debian-changelog.in changelog_top LIMIT_COUNT 1)
+    if(NOT changelog_top MATCHES "^calquo \\(([^)]*)\\) ")
+        message(FATAL_ERROR "res/debian-changelog.in: cannot read the version of its first entry")
+    elseif(NOT CMAKE_MATCH_1 STREQUAL PROJECT_VERSION)
+        message(FATAL_ERROR "res/debian-changelog.in: its newest entry is version "
+            "${CMAKE_MATCH_1}, not the project's version ${PROJECT_VERSION}: add an entry "
+            "for ${PROJECT_VERSION} at its top")
+    endif()
+    file(READ ${res}/${CALQUO_APP_ID}.metainfo.xml metainfo)
+    if(NOT metainfo MATCHES "<release version=\"([^\"]*)\" date=\"([0-9-]*)\"")
+        message(FATAL_ERROR "res/${CALQUO_APP_ID}.metainfo.xml: no <release version=... date=...>")
+    elseif(NOT CMAKE_MATCH_1 STREQUAL PROJECT_VERSION)
+        message(FATAL_ERROR "res/${CALQUO_APP_ID}.metainfo.xml: its newest <release> is version "
+            "${CMAKE_MATCH_1}, not the project's version ${PROJECT_VERSION}: add a <release> "
+            "for ${PROJECT_VERSION} at the top of <releases>")
+    endif()
+    set(CALQUO_RELEASE_DATE ${CMAKE_MATCH_2})
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+                 ${res}/${CALQUO_APP_ID}.metainfo.xml)
+
+    # Compressed documents: -n leaves the name and time out of the gzip header, so the same
+    # text compresses to the same bytes.
+    find_program(CALQUO_GZIP gzip REQUIRED)
+    function(calquo_gzip file)
+        add_custom_command(
+            OUTPUT ${file}.gz
+            COMMAND ${CALQUO_GZIP} -9nkf ${file}
+            DEPENDS ${file}
+            COMMENT "Compressing ${file}"
+            VERBATIM)
+    endfunction()
+
     # A Debian package documents its licence in copyright and its history in changelog.gz.
     set(doc_dir ${CMAKE_INSTALL_DATADIR}/doc/calquo)
     install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE DESTINATION ${doc_dir} RENAME copyright)
     set(changelog ${CMAKE_CURRENT_BINARY_DIR}/package/changelog)
     configure_file(${res}/debian-changelog.in ${changelog} @ONLY)
-    find_program(CALQUO_GZIP gzip REQUIRED)
-    # -n leaves the name and time out of the header, so the same text compresses the same.
-    add_custom_command(
-        OUTPUT ${changelog}.gz
-        COMMAND ${CALQUO_GZIP} -9nkf ${changelog}
-        DEPENDS ${changelog}
-        COMMENT "Compressing the package changelog"
-        VERBATIM)
-    add_custom_target(package_changelog ALL DEPENDS ${changelog}.gz)
+    calquo_gzip(${changelog})
     install(FILES ${changelog}.gz DESTINATION ${doc_dir})
+
+    # The manual page.
+    set(manpage ${CMAKE_CURRENT_BINARY_DIR}/package/calquo.1)
+    configure_file(${res}/calquo.1.in ${manpage} @ONLY)
+    calquo_gzip(${manpage})
+    install(FILES ${manpage}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+    add_custom_target(package_documents ALL DEPENDS ${changelog}.gz ${manpage}.gz)
 
     if(CALQUO_TESTS)
         # The validators come with desktop-file-utils and appstream; scripts/test.sh installs

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Builds the Debian package in build-package/, checks its contents and runs lintian on it
-# (errors fail, warnings are printed), then installs it with apt-get, starts the installed
-# /usr/bin/calquo, closes its window from outside and expects status 0, and removes the
-# package again. Runs as root; without a display it starts a virtual X server itself.
+# (an error or a warning fails, info tags are printed), then installs it with apt-get, starts
+# the installed /usr/bin/calquo, closes its window from outside and expects status 0, and
+# removes the package again. Runs as root; without a display it starts a virtual X server
+# itself.
+#   scripts/package-test.sh                 builds the package, then tests it
+#   scripts/package-test.sh calquo_*.deb    tests that package (scripts/release.sh's)
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 root=$(calquo_root)
@@ -42,10 +45,15 @@ fi
 calquo_require_packages "${CALQUO_BUILD_PACKAGES[@]}" dpkg-dev file lintian xvfb xauth \
     x11-utils
 
-rm -f "$build"/calquo_*.deb
-calquo_build "$build" -DCALQUO_TESTS=OFF -DCMAKE_BUILD_TYPE=Release
-(cd "$build" && cpack -G DEB)
-debs=("$build"/calquo_*_"$(dpkg --print-architecture)".deb)
+if [ $# -gt 0 ]; then
+    debs=("$@")
+    mkdir -p "$build"  # for the window closer
+else
+    rm -f "$build"/calquo_*.deb
+    calquo_build "$build" -DCALQUO_TESTS=OFF -DCMAKE_BUILD_TYPE=Release
+    (cd "$build" && cpack -G DEB)
+    debs=("$build"/calquo_*_"$(dpkg --print-architecture)".deb)
+fi
 if [ ${#debs[@]} != 1 ] || [ ! -f "${debs[0]}" ]; then
     fail "expected one package, found: ${debs[*]}"
 fi
@@ -53,11 +61,13 @@ deb=${debs[0]}
 echo "== $deb" >&2
 dpkg-deb --info "$deb"
 
-# The program, its desktop files and the two documents Debian requires; nothing else.
+# The program, its desktop files, its manual page and the two documents Debian requires;
+# nothing else.
 id=io.github.calquo.Calquo
 expected=(usr/bin/calquo "usr/share/applications/$id.desktop"
     "usr/share/metainfo/$id.metainfo.xml" usr/share/doc/calquo/copyright
-    usr/share/doc/calquo/changelog.gz "usr/share/icons/hicolor/scalable/apps/$id.svg")
+    usr/share/doc/calquo/changelog.gz "usr/share/icons/hicolor/scalable/apps/$id.svg"
+    usr/share/man/man1/calquo.1.gz)
 for size in 256 128 64 48 32 16; do
     expected+=("usr/share/icons/hicolor/${size}x$size/apps/$id.png")
 done
@@ -71,15 +81,25 @@ for size in 256 128 64 48 32 16; do
 done
 dpkg-deb --field "$deb" Depends | grep -q libwxgtk3.2 ||
     fail "the dependencies lack the toolkit: $(dpkg-deb --field "$deb" Depends)"
+# The package's version reaches the manual page, the changelog and the metainfo.
+version=$(dpkg-deb --field "$deb" Version)
+member() { dpkg-deb --fsys-tarfile "$deb" | tar -xO "./$1"; }
+manual=$(member usr/share/man/man1/calquo.1.gz | gzip -d)
+grep -q "^\.TH CALQUO 1 \"[0-9-]*\" \"Calquo $version\"" <<<"$manual" ||
+    fail "the manual page is not of version $version"
+changelog=$(member usr/share/doc/calquo/changelog.gz | gzip -d)
+[[ $changelog == "calquo ($version) "* ]] || fail "the changelog's newest entry is not $version"
+grep -qF "<release version=\"$version\"" <<<"$(member "usr/share/metainfo/$id.metainfo.xml")" ||
+    fail "the metainfo has no release $version"
 
 echo "== lintian" >&2
 status=0
-report=$(lintian "$deb" 2>&1) || status=$?
+report=$(lintian --display-info "$deb" 2>&1) || status=$?
 report=$(grep -v 'running with root privileges' <<<"$report" || true)
 [ -z "$report" ] || echo "$report"
 # lintian exits non-zero on an error tag, and when it cannot check the package at all.
-if [ "$status" != 0 ] || grep -q '^E: ' <<<"$report"; then
-    fail "lintian found errors"
+if [ "$status" != 0 ] || grep -q '^[EW]: ' <<<"$report"; then
+    fail "lintian found errors or warnings"
 fi
 
 # Remove the package again however this ends.

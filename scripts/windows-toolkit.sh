@@ -30,50 +30,92 @@ CC_BIN=${HOST}-gcc-posix
 CXX_BIN=${HOST}-g++-posix
 MARKER=.calquo-toolkit-complete
 # Bump when the build recipe changes in a way the options below don't show.
-RECIPE=1
+RECIPE=2
 
 # Route the toolkit's printf family through mingw-w64's own conforming
 # implementation instead of msvcrt's (which zero-pads long fixed-notation
 # output past the 17th significant digit). g++ already implies this via
 # libstdc++'s os_defines.h; setting it explicitly covers the C sources too.
 TOOLKIT_CPPFLAGS="-D__USE_MINGW_ANSI_STDIO=1"
-TOOLKIT_CFLAGS="-O2"
-TOOLKIT_CXXFLAGS="-O2 -std=gnu++17"
+# Optimised for size, every function and datum in a section of its own, so that
+# the program's link (--gc-sections) keeps only what it reaches. No LTO: mingw-w64's
+# GCC 12 fails on it (an internal compiler error in the toolkit).
+TOOLKIT_CFLAGS="-Os -ffunction-sections -fdata-sections"
+TOOLKIT_CXXFLAGS="-Os -ffunction-sections -fdata-sections -std=gnu++17"
 
+# The toolkit is built for this one program: every optional feature off, and on
+# again only what the calculator, its test programs or the toolkit's own Windows
+# code needs. Libraries (PNG, zlib, expat, regex, ...), the other sub-libraries
+# (HTML, XRC, AUI, ...) and every other control and dialog stay off with them.
 CONFIGURE_OPTS=(
   --host="$HOST"
   --with-msw
   --disable-shared
   --enable-unicode
   --disable-tests
-  --without-opengl
-  --without-libpng
-  --without-libjpeg
-  --without-libtiff
-  --without-zlib
-  --without-expat
-  --without-regex
-  --without-liblzma
-  --without-libcurl
-  --without-libxpm
-  --disable-svg
-  --disable-html
-  --disable-htmlhelp
-  --disable-xrc
-  --disable-aui
-  --disable-stc
-  --disable-propgrid
-  --disable-ribbon
-  --disable-richtext
-  --disable-mediactrl
-  --disable-webview
-  --disable-webrequest
-  --disable-sockets
-  --disable-protocols
-  --disable-url
-  --disable-fs_inet
-  --disable-zipstream
-  --disable-debugreport
+  --disable-all-features
+  # No build date in the library, so equal sources give an equal executable.
+  --enable-repro-build
+  # Assertions compiled out of the Windows build; the Linux build keeps them, so misuse
+  # of the toolkit still shows in the Linux tests.
+  --disable-debug_flag
+  # The window: its buttons, the read-only display and the buttons' tooltips.
+  --enable-button
+  --enable-textctrl
+  --enable-tooltips
+  # Wheel messages are handled by the toolkit, not left to the system's default.
+  --enable-mousewheel
+  # The window is centred on the monitor it opens on.
+  --enable-display
+  # Controls get their ids as before (wxID_ANY handed out and given back).
+  --enable-autoidman
+  # Themed controls; the Windows bitmap code (buttons, icons) converts through
+  # wxDIB and wxImage for alpha and scaling.
+  --enable-uxtheme
+  --enable-wxdib
+  --enable-image
+  # Errors still reach the user as a message box: the GUI log target shows them
+  # with the message dialog (its text in a static text control).
+  --enable-log
+  --enable-loggui
+  --enable-msgdlg
+  --enable-stattext
+  # An exception escaping an event handler is caught and reported by the toolkit.
+  --enable-exceptions
+  # Numbers are formatted by the toolkit's own positional-argument formatter,
+  # which hands every number to mingw-w64's snprintf (windows_printf_test.sh).
+  --enable-printfposparam
+  # Millisecond times in the toolkit's own code; the tests time their waits.
+  --enable-longlong
+  --enable-stopwatch
+  # The Windows code reads its run-time switches through wxSystemOptions.
+  --enable-sysoptions
+  # The per-monitor DPI functions are looked up in user32.dll at run time.
+  --enable-dynlib
+  --enable-dynamicloader
+  # OleInitialize at start-up, as today. The toolkit accepts OLE only together
+  # with variants, data objects and streams; image code needs the file classes
+  # once streams are on.
+  --enable-ole
+  --enable-variant
+  --enable-dataobj
+  --enable-streams
+  --enable-file
+  --enable-ffile
+  # The toolkit's Windows window code uses menus, the menu bar and the registry
+  # classes unconditionally.
+  --enable-menus
+  --enable-menubar
+  --enable-regkey
+  # The test programs press keys through wxUIActionSimulator; the calculator
+  # never links it.
+  --enable-uiactionsim
+  # On by default on Windows even with all features off.
+  --disable-accessibility
+  --disable-hotkey
+  --disable-metafile
+  # wxString is not printed to C++ streams by the toolkit.
+  --disable-std_iostreams
 )
 
 PACKAGES=(g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 dpkg-dev)
@@ -189,6 +231,12 @@ cd "$WORK"
 # front that the (hash-checked) download runs as the invoking user.
 apt-get -o APT::Sandbox::User="$(id -un)" source --download-only "$SRC_PKG=$deb_version" >"$BUILD_LOG" 2>&1
 dpkg-source -x "$dsc" src >>"$BUILD_LOG" 2>&1
+# Without intl, wx/uilocale.h of 3.2.2 uses wxString without including it, and
+# src/msw/datetimectrl.cpp (built even with the date controls off) fails on it.
+uilocale=src/include/wx/uilocale.h
+sed -i 's|^#else // !wxUSE_INTL$|&\n\n#include "wx/string.h"|' "$uilocale"
+grep -A2 '^#else // !wxUSE_INTL$' "$uilocale" | grep -q '^#include "wx/string.h"$' ||
+  die "could not patch $uilocale"
 
 mkdir -p "$WORK/build"
 cd "$WORK/build"
@@ -199,7 +247,7 @@ log "configure: ${CONFIGURE_OPTS[*]}"
   "${CONFIGURE_OPTS[@]}" \
   CC="$CC_BIN" CXX="$CXX_BIN" \
   CPPFLAGS="$TOOLKIT_CPPFLAGS" CFLAGS="$TOOLKIT_CFLAGS" CXXFLAGS="$TOOLKIT_CXXFLAGS" >>"$BUILD_LOG" 2>&1
-log "make -j$(nproc) (about 17 min on 2 cores)"
+log "make -j$(nproc) (about 15 min of processor time)"
 make -j"$(nproc)" >>"$BUILD_LOG" 2>&1
 make install >>"$BUILD_LOG" 2>&1
 cd /

@@ -26,6 +26,14 @@
 // Failures print display texts as text.
 void PrintTo(const wxString& text, std::ostream* out) { *out << '"' << text.utf8_str() << '"'; }
 void PrintTo(const wxSize& size, std::ostream* out) { *out << size.x << "x" << size.y; }
+#if !wxUSE_STD_IOSTREAM
+// A toolkit built without C++ stream support (the Windows one) cannot put a wxString in a
+// failure message itself.
+std::ostream& operator<<(std::ostream& out, const wxString& text)
+{
+    return out << text.utf8_str().data();
+}
+#endif
 
 namespace {
 

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Checks the resources of the Windows executable, read back from the built file: the icon
 # group "ICON1" holding six icons (256 as PNG; 128, 64, 48, 32 and 16 as 32-bit bitmaps) and
-# the manifest with id 1, all in English (United States), and nothing else.
-# Usage: windows_resources_test.sh Calquo.exe [objdump]
+# the manifest with id 1, all in English (United States), and nothing else; every icon image
+# and the manifest byte for byte as in the resource files they are built from.
+# Usage: windows_resources_test.sh Calquo.exe res-directory [objdump]
 set -euo pipefail
 exe=$1
-objdump=${2:-x86_64-w64-mingw32-objdump}
+res=$2
+objdump=${3:-x86_64-w64-mingw32-objdump}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -49,6 +51,7 @@ expect "icons of the group" \
 
 # Each icon image as stored: a PNG of 8-bit RGBA, or a bitmap (header size 40) of 32 bits.
 bytes() { od -An -tu1 -j "$2" -N "$3" "$1" | tr -s ' \n' ' ' | sed 's/^ //; s/ $//'; }
+le16() { local b; read -ra b <<<"$(bytes "$1" "$2" 2)"; echo $((b[0] | b[1] << 8)); }
 le32() { local b; read -ra b <<<"$(bytes "$1" "$2" 4)"; echo $((b[0] | b[1] << 8 | b[2] << 16 | b[3] << 24)); }
 be32() { local b; read -ra b <<<"$(bytes "$1" "$2" 4)"; echo $((b[0] << 24 | b[1] << 16 | b[2] << 8 | b[3])); }
 images=()
@@ -69,9 +72,27 @@ expect "icon images" \
     "256x256 png 8 6,128x128 bitmap 32,64x64 bitmap 32,48x48 bitmap 32,32x32 bitmap 32,16x16 bitmap 32" \
     "$(IFS=,; echo "${images[*]}")"
 
-# The manifest: runs as the invoker, declares the five supported Windows versions and
-# depends on no side-by-side assembly (such as a particular common controls version).
+# Each icon image is the one at the same place in the icon file, byte for byte. The file's
+# directory (the image count at byte 4, then from byte 6 an entry of 16 bytes for each image)
+# gives each image's length and offset.
+ico=$res/icon1.ico
+count=$(le16 "$ico" 4)
+expect "images in $ico" 6 "$count"
+for ((i = 0; i < count; i++)); do
+    length=$(le32 "$ico" $((6 + 16 * i + 8)))
+    offset=$(le32 "$ico" $((6 + 16 * i + 12)))
+    dd if="$ico" of="$work/expected-$((i + 1))" iflag=skip_bytes,count_bytes skip="$offset" \
+        count="$length" bs=64K status=none
+    cmp -s "$work/expected-$((i + 1))" "$work/icon-$((i + 1))" ||
+        fail "icon $((i + 1)) differs from image $((i + 1)) of $ico"
+done
+
+# The manifest: byte for byte the file it is built from; runs as the invoker, declares the five
+# supported Windows versions and depends on no side-by-side assembly (such as a particular
+# common controls version).
 wrestool -x --raw --type=24 --name=1 -o "$work/manifest.xml" "$exe"
+cmp -s "$res/calquo.manifest" "$work/manifest.xml" ||
+    fail "manifest: not the bytes of $res/calquo.manifest"
 manifest=$(tr -s ' \t\r\n' ' ' <"$work/manifest.xml")
 grep -qE '<trustInfo[^>]*>.*<requestedExecutionLevel level="asInvoker" uiAccess="false"/>.*</trustInfo>' \
     <<<"$manifest" || fail "manifest: no trustInfo with requestedExecutionLevel asInvoker"
@@ -90,4 +111,5 @@ if [ "$failures" -ne 0 ]; then
     echo "FAIL: $failures resource check(s) of $exe" >&2
     exit 1
 fi
-echo "PASS: resources: icon group ICON1 (256 PNG, 128 64 48 32 16 32-bit) and manifest 1, language 1033, nothing else"
+echo "PASS: resources: icon group ICON1 (256 PNG, 128 64 48 32 16 32-bit) and manifest 1," \
+    "language 1033, nothing else; every image and the manifest byte for byte as in $res"
