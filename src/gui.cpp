@@ -239,11 +239,16 @@ void CalcFrame::limitContentArea()
 }
 
 // Gives the limits again when the toolkit learns other decorations; the content keeps its size.
+// They are given at once, before GTK fits the window to the old ones, and again once the event
+// is handled: GTK may be laying the window out now, and limits set during that pass do not
+// always reach an X11 window manager.
 void CalcFrame::followDecorations(wxSizeEvent& event)
 {
     event.Skip();  // the sizers still lay the window out
-    if (GetSize() - GetClientSize() != decorations)
+    if (GetSize() - GetClientSize() != decorations) {
         limitContentArea();
+        CallAfter(&CalcFrame::limitContentArea);
+    }
 }
 #endif
 
