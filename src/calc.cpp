@@ -4,11 +4,11 @@
 
 #include <wx/icon.h>
 #ifndef __WXMSW__
+#include <wx/bitmap.h>
 #include <wx/iconbndl.h>
 #include <wx/image.h>
-#include <wx/mstream.h>
 
-#include "icon_data.h"  // generated at build time from res/icon-<N>.png
+#include "icon_pixels.h"  // decoded at build time from res/icon-<N>.png
 #endif
 
 wxIMPLEMENT_APP(App);
@@ -18,18 +18,21 @@ App::~App() = default;
 namespace {
 
 // Gives the window the calculator icon. Windows takes it from the executable's icon group;
-// elsewhere every drawn size is built into the program, so nothing is read at run time.
+// elsewhere every drawn size is built into the program as decoded pixels, so nothing is read
+// or decoded at run time (decoding the six PNGs cost more than 2% of the whole start-up).
 void giveIcon(CalcFrame* frame)
 {
 #ifdef __WXMSW__
     frame->SetIcon(wxIcon("icon1", wxBITMAP_TYPE_ICO_RESOURCE, -1, -1));
 #else
-    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
-        wxImage::AddHandler(new wxPNGHandler);
     wxIconBundle icons;
-    for (const EmbeddedPng& png : kIconPngs) {
-        wxMemoryInputStream stream(png.data, png.size);
-        icons.AddIcon(stream, wxBITMAP_TYPE_PNG);
+    for (const EmbeddedIcon& pixels : kIcons) {
+        // The image borrows the built-in pixels; the bitmap made from it has its own copy.
+        const wxImage image(pixels.width, pixels.height, const_cast<unsigned char*>(pixels.rgb),
+                            const_cast<unsigned char*>(pixels.alpha), true);
+        wxIcon icon;
+        icon.CopyFromBitmap(wxBitmap(image));
+        icons.AddIcon(icon);
     }
     frame->SetIcons(icons);
 #endif

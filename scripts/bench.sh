@@ -1,0 +1,214 @@
+#!/usr/bin/env bash
+# Measures Calquo against its floor, the smallest wxWidgets program with the same controls
+# (bench/floor.cpp), both built alike in build-bench/ and run in one virtual X server:
+#   start-up   instructions from exec to exit under callgrind: the window shown, settled and
+#              closed from outside; three runs each, interleaved, medians
+#   memory     RSS and PSS once the window has settled; three runs each, medians
+#   latency    real key presses (XTest) to the window's first repaint (DAMAGE), 400 each,
+#              the programs taking turns every two presses; medians and the middle half
+#   session    84,000 keypad presses into one Calquo, RSS read after each 14,000 once its queue
+#              has drained; the growth after the first 14,000
+# Prints one table, writes the figures as JSON (build-bench/bench.json) and fails when a figure
+# misses its goal. Absolute times on a shared machine are noise; the ratios of one run count.
+#   scripts/bench.sh          everything
+#   scripts/bench.sh --ci     the steady figures only (start-up instructions and the session)
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+root=$(calquo_root)
+build=$root/build-bench
+
+mode=all
+case "${1:-}" in
+"") ;;
+--ci) mode=ci ;;
+*)
+    echo "usage: scripts/bench.sh [--ci]" >&2
+    exit 2
+    ;;
+esac
+
+# Goals: ratios to the floor, and the session's growth in KiB.
+goal_instructions=1.03
+goal_rss=1.05
+goal_latency=1.05
+goal_growth_kib=256
+runs=3
+latency_rounds=200
+latency_presses=2
+session_rounds=6
+session_presses=14000
+
+# Every figure is taken in a virtual X server of its own, never on a desktop, whose window
+# manager and compositor would take part in every repaint.
+if [ -z "${CALQUO_BENCH_XVFB:-}" ]; then
+    calquo_require_packages "${CALQUO_BUILD_PACKAGES[@]}" xvfb xauth valgrind libxtst-dev \
+        libxdamage-dev
+    calquo_build "$build" -DCALQUO_TESTS=OFF -DCALQUO_WERROR=ON -DCALQUO_BENCH=ON >&2
+    CALQUO_BENCH_XVFB=1 exec xvfb-run -a -s "-screen 0 1600x1200x24" bash "${BASH_SOURCE[0]}" "$@"
+fi
+
+# Both programs run in the same environment: no accessibility bus is looked for, and numbers
+# are written with a decimal point whatever the desktop's language.
+export NO_AT_BRIDGE=1 LC_ALL=C.UTF-8
+calquo=$build/calquo
+floor=$build/bench/calquo_floor
+xbench=$build/bench/xbench
+out=$build/bench-out
+rm -rf "$out"
+mkdir -p "$out"
+pid=""
+trap '[ -z "$pid" ] || kill "$pid" 2>/dev/null || true' EXIT
+
+title_of() { if [ "$1" = calquo ]; then echo Calquo; else echo "Calquo floor"; fi; }
+program_of() { if [ "$1" = calquo ]; then echo "$calquo"; else echo "$floor"; fi; }
+
+# Closes the window of the program running as $pid and waits for it to end with status 0.
+close_and_wait() {
+    local status=0
+    "$xbench" close "$1"
+    wait "$pid" || status=$?
+    pid=""
+    [ "$status" = 0 ] || { echo "bench: $1 ended with status $status" >&2; exit 1; }
+}
+
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
+millions() { awk -v n="$1" 'BEGIN { printf "%.1f M", n / 1e6 }'; }
+mebibytes() { awk -v k="$1" 'BEGIN { printf "%.1f MiB", k / 1024 }'; }
+# milliseconds MEDIAN "FIRST_QUARTILE, THIRD_QUARTILE"
+milliseconds() { awk -v m="$1" -v s="$2" 'BEGIN { split(s, q, ", "); printf "%.2f ms (%.2f–%.2f)", m, q[1], q[2] }'; }
+within() { awk -v v="$1" -v g="$2" 'BEGIN { exit !(v <= g) }'; }
+
+failed=()
+rows=()
+json=()
+declare -A instructions rss pss latency spread
+# row FIGURE CALQUO FLOOR RATIO GOAL: a line of the table; a ratio past its goal fails the run.
+row() {
+    local verdict=ok
+    if ! within "$4" "$5"; then
+        verdict=MISSED
+        failed+=("$1")
+    fi
+    rows+=("$1|$2|$3|$4|≤ $5|$verdict")
+}
+
+echo "== start-up instructions under callgrind, $runs runs each" >&2
+for run in $(seq "$runs"); do
+    for name in calquo floor; do
+        file=$out/callgrind.$name.$run
+        valgrind --tool=callgrind -q --callgrind-out-file="$file" "$(program_of $name)" &
+        pid=$!
+        "$xbench" settle "$pid" "$(title_of $name)" 1000 600
+        close_and_wait "$(title_of $name)"
+        awk '/^summary:/ { print $2 }' "$file" >>"$out/instructions.$name"
+    done
+done
+for name in calquo floor; do
+    instructions[$name]=$(median <"$out/instructions.$name")
+    echo "$name: $(paste -sd' ' "$out/instructions.$name")" >&2
+done
+r=$(ratio "${instructions[calquo]}" "${instructions[floor]}")
+row "instructions from exec to exit" "$(millions "${instructions[calquo]}")" \
+    "$(millions "${instructions[floor]}")" "$r" "$goal_instructions"
+json+=("\"instructions\": {\"calquo\": ${instructions[calquo]}, \"floor\": ${instructions[floor]}, \"ratio\": $r, \"goal\": $goal_instructions, \"runs\": {\"calquo\": [$(paste -sd, "$out/instructions.calquo")], \"floor\": [$(paste -sd, "$out/instructions.floor")]}}")
+
+if [ "$mode" = all ]; then
+    echo "== memory once the window has settled, $runs runs each" >&2
+    for run in $(seq "$runs"); do
+        for name in calquo floor; do
+            "$(program_of $name)" &
+            pid=$!
+            "$xbench" settle "$pid" "$(title_of $name)" 500 60
+            "$xbench" memory "$pid" >>"$out/memory.$name"
+            close_and_wait "$(title_of $name)"
+        done
+    done
+    for name in calquo floor; do
+        rss[$name]=$(cut -d' ' -f1 "$out/memory.$name" | median)
+        pss[$name]=$(cut -d' ' -f2 "$out/memory.$name" | median)
+    done
+    r=$(ratio "${rss[calquo]}" "${rss[floor]}")
+    row "RSS after the window settles" "$(mebibytes "${rss[calquo]}")" \
+        "$(mebibytes "${rss[floor]}")" "$r" "$goal_rss"
+    json+=("\"rss_kib\": {\"calquo\": ${rss[calquo]}, \"floor\": ${rss[floor]}, \"ratio\": $r, \"goal\": $goal_rss}")
+    r=$(ratio "${pss[calquo]}" "${pss[floor]}")
+    rows+=("PSS after the window settles|$(mebibytes "${pss[calquo]}")|$(mebibytes "${pss[floor]}")|$r|—|")
+    json+=("\"pss_kib\": {\"calquo\": ${pss[calquo]}, \"floor\": ${pss[floor]}, \"ratio\": $r}")
+
+    presses=$((latency_rounds * latency_presses))
+    echo "== key press to first repaint, $presses presses each" >&2
+    "$calquo" &
+    pid=$!
+    "$xbench" settle "$pid" Calquo 500 60
+    calquo_pid=$pid
+    "$floor" &
+    floor_pid=$!
+    trap 'kill "$calquo_pid" "$floor_pid" 2>/dev/null || true' EXIT
+    "$xbench" settle "$floor_pid" "Calquo floor" 500 60
+    "$xbench" latency "$latency_rounds" "$latency_presses" Calquo "Calquo floor" >"$out/latency"
+    pid=$floor_pid
+    close_and_wait "Calquo floor"
+    pid=$calquo_pid
+    close_and_wait Calquo
+    trap '[ -z "$pid" ] || kill "$pid" 2>/dev/null || true' EXIT
+    for name in calquo floor; do
+        awk -F'\t' -v t="$(title_of $name)" '$1 == t { print $2 }' "$out/latency" | sort -g \
+            >"$out/latency.$name"
+        count=$(wc -l <"$out/latency.$name")
+        latency[$name]=$(median <"$out/latency.$name")
+        # The middle half of the presses: from the first quartile to the third.
+        spread[$name]=$(awk -v n="$count" '{ v[NR] = $1 }
+            END { printf "%.3f, %.3f", v[int(n / 4) + 1], v[int(3 * n / 4)] }' "$out/latency.$name")
+    done
+    r=$(ratio "${latency[calquo]}" "${latency[floor]}")
+    row "key press to first repaint, median of $presses (middle half)" \
+        "$(milliseconds "${latency[calquo]}" "${spread[calquo]}")" \
+        "$(milliseconds "${latency[floor]}" "${spread[floor]}")" "$r" "$goal_latency"
+    json+=("\"key_latency_ms\": {\"presses\": $presses, \"calquo\": ${latency[calquo]}, \"floor\": ${latency[floor]}, \"ratio\": $r, \"goal\": $goal_latency, \"middle_half\": {\"calquo\": [${spread[calquo]}], \"floor\": [${spread[floor]}]}}")
+fi
+
+session_total=$((session_rounds * session_presses))
+echo "== long session: $session_total keypad presses into one Calquo" >&2
+"$calquo" &
+pid=$!
+"$xbench" settle "$pid" Calquo 500 60
+"$xbench" session "$pid" Calquo "$session_rounds" "$session_presses" | tee "$out/session" >&2
+close_and_wait Calquo
+first=$(awk 'NR == 1 { print $2 }' "$out/session")
+growth=$(awk -v first="$first" 'NR > 1 && $2 - first > max { max = $2 - first } END { print max + 0 }' \
+    "$out/session")
+verdict=ok
+if [ "$growth" -gt "$goal_growth_kib" ]; then
+    verdict=MISSED
+    failed+=("long-session growth")
+fi
+rows+=("RSS growth over $((session_total - session_presses)) keypad presses, after the first $session_presses|$growth KiB|—|—|≤ $goal_growth_kib KiB|$verdict")
+json+=("\"long_session\": {\"presses\": $session_total, \"rss_kib\": [$(cut -d' ' -f2 "$out/session" | paste -sd,)], \"growth_kib\": $growth, \"goal_kib\": $goal_growth_kib}")
+
+{
+    echo
+    echo "| figure | Calquo | floor | ratio | goal | |"
+    echo "|---|---|---|---|---|---|"
+    for line in "${rows[@]}"; do
+        echo "| ${line//|/ | } |"
+    done
+} | sed 's/  *|/ |/g'
+json_file=$build/bench.json
+{
+    echo "{"
+    echo "  \"mode\": \"$mode\","
+    last=$((${#json[@]} - 1))
+    for i in "${!json[@]}"; do
+        if [ "$i" -lt "$last" ]; then echo "  ${json[$i]},"; else echo "  ${json[$i]}"; fi
+    done
+    echo "}"
+} >"$json_file"
+echo "The figures as JSON: $json_file" >&2
+
+if [ ${#failed[@]} -gt 0 ]; then
+    echo "bench: FAIL: past the goal:" >&2
+    printf '  %s\n' "${failed[@]}" >&2
+    exit 1
+fi
+echo "bench: PASS: every figure within its goal" >&2
