@@ -11,6 +11,8 @@
 //   xbench session PID TITLE ROUNDS PRESSES      keypad presses in rounds; after each round, once
 //                                                the program has drained its queue, prints
 //                                                "PRESSES_SO_FAR RSS_KIB"
+#include "find_window.h"
+
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -22,7 +24,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -45,27 +46,6 @@ double millisecondsSince(Clock::time_point start)
 }
 
 void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
-Window findByTitle(Display* display, Window window, const char* title)
-{
-    char* name = nullptr;
-    if (XFetchName(display, window, &name) && name) {
-        const bool match = std::strcmp(name, title) == 0;
-        XFree(name);
-        if (match)
-            return window;
-    }
-    Window root, parent, *children = nullptr;
-    unsigned count = 0;
-    Window found = 0;
-    if (XQueryTree(display, window, &root, &parent, &children, &count)) {
-        for (unsigned i = 0; i < count && !found; ++i)
-            found = findByTitle(display, children[i], title);
-        if (children)
-            XFree(children);
-    }
-    return found;
-}
 
 // The window with this title, once it is viewable; 0 when there is none by the deadline.
 Window waitViewable(Display* display, const char* title, double timeoutMs)

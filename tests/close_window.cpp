@@ -1,35 +1,11 @@
 // Asks the top-level window with the given title to close, as a window manager's close
 // button does (WM_DELETE_WINDOW), and prints nothing. Exits 1 if no such window exists.
+#include "find_window.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 #include <cstdio>
-#include <cstring>
-
-namespace {
-
-Window findByTitle(Display* display, Window window, const char* title)
-{
-    char* name = nullptr;
-    if (XFetchName(display, window, &name) && name) {
-        const bool match = std::strcmp(name, title) == 0;
-        XFree(name);
-        if (match)
-            return window;
-    }
-    Window root, parent, *children = nullptr;
-    unsigned count = 0;
-    Window found = 0;
-    if (XQueryTree(display, window, &root, &parent, &children, &count)) {
-        for (unsigned i = 0; i < count && !found; ++i)
-            found = findByTitle(display, children[i], title);
-        if (children)
-            XFree(children);
-    }
-    return found;
-}
-
-}  // namespace
 
 int main(int argc, char** argv)
 {
