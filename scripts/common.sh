@@ -2,7 +2,7 @@
 # shellcheck shell=bash
 
 # To build the calculator.
-CALQUO_BUILD_PACKAGES=(cmake make g++ libwxgtk3.2-dev libx11-dev)
+CALQUO_BUILD_PACKAGES=(cmake make g++ pkg-config libwxgtk3.2-dev libgtk-3-dev libx11-dev)
 # To run its tests without a desktop: a virtual X server, the X query tools the start-up test
 # uses, GoogleTest, and the locale data that makes the Czech desktop test meaningful.
 CALQUO_TEST_PACKAGES=(libgtest-dev xvfb xauth x11-utils locales)

@@ -5,6 +5,9 @@
 #include <wx/font.h>
 #include <wx/gbsizer.h>
 #include <wx/sizer.h>
+#ifdef __WXGTK__
+#include <gtk/gtk.h>
+#endif
 
 // ----------------------------------------------------------------------------
 // constants
@@ -106,9 +109,13 @@ CalcFrame::CalcFrame(const wxString& title)
 {
 #ifdef __WXGTK__
     // Asking for the content size, not the frame size, also keeps the toolkit from shrinking
-    // the content to make room for decorations it learns of once the window is shown.
+    // the content to make room for decorations it learns of once the window is shown. The
+    // toolkit also pins the content widget to that size until it is next idle, by when the window
+    // has been drawn, and lifting the pin then draws all of it again; the limits hold the size
+    // here, so the pin is lifted at once.
     limitContentArea();
     SetClientSize(kMaxSize);
+    gtk_widget_set_size_request(m_wxwindow, -1, -1);
     Bind(wxEVT_SIZE, &CalcFrame::followDecorations, this);
 #else
     SetSizeHints(kMinSize, kMaxSize);
