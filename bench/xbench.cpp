@@ -11,7 +11,7 @@
 //   xbench session PID TITLE ROUNDS PRESSES      keypad presses in rounds; after each round, once
 //                                                the program has drained its queue, prints
 //                                                "PRESSES_SO_FAR RSS_KIB"
-#include "find_window.h"
+#include "x11_window.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
@@ -251,15 +251,7 @@ int close(Display* display, const char* title)
     const Window window = findByTitle(display, DefaultRootWindow(display), title);
     if (!window)
         die(std::string("no window titled \"") + title + "\"");
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display, window, False, NoEventMask, &event);
-    XSync(display, False);
+    askToClose(display, window);
     return 0;
 }
 
