@@ -12,6 +12,9 @@ CALQUO_TEST_PACKAGES+=(desktop-file-utils appstream)
 # of its own), an X11 window manager, and GTK for Python, whose plain window shows how tall the
 # title bar is that GTK draws on Wayland.
 CALQUO_TEST_PACKAGES+=(weston mutter dbus-daemon openbox python3-gi gir1.2-gtk-3.0)
+# What a screen reader reads: the accessibility bus, its Python bindings, and xdotool to press
+# keys in the window the way a user does.
+CALQUO_TEST_PACKAGES+=(at-spi2-core python3-pyatspi xdotool)
 
 # To cross-build the Windows executable (scripts/build-windows.sh; the toolkit script adds
 # what building the toolkit needs).

@@ -1,12 +1,19 @@
 #include "gui.h"
 
 #include "calc_math.h"
+#include "gui_native.h"
 
 #include <wx/font.h>
 #include <wx/gbsizer.h>
 #include <wx/sizer.h>
+
+#include <algorithm>
+#include <vector>
 #ifdef __WXGTK__
 #include <gtk/gtk.h>
+#endif
+#ifdef __WXMSW__
+#include <wx/msw/wrapwin.h>
 #endif
 
 // ----------------------------------------------------------------------------
@@ -130,6 +137,8 @@ CalcFrame::CalcFrame(const wxString& title)
                              wxTE_READONLY | wxTE_RIGHT);
     display->SetFont(wxFont(20, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL,
                             false, wxEmptyString, wxFONTENCODING_DEFAULT));
+    hideTextCursor(display);
+    setAccessibleName(display, "Displej");
     displaySizer->Add(display, 0, wxALL, 5);
     mainSizer->Add(displaySizer, 0, wxEXPAND, 5);
 
@@ -174,37 +183,40 @@ CalcFrame::CalcFrame(const wxString& title)
     for (const auto& tooltip : tooltips)
         this->*tooltip.field = new wxToolTip(tooltip.text);
 
-    // In creation order, which is also the keyboard navigation order.
+    // In creation order, which is also the keyboard navigation order. A button whose label is a
+    // symbol has a name of words for screen readers, which would spell the symbol or say nothing;
+    // the digits are spoken by their labels. The tooltips stay what they describe.
     static const struct {
         wxButton* CalcFrame::*field;
         const wchar_t* label;
+        const char* spokenName;
         int id;
         int row, column, rowSpan;
         wxToolTip* CalcFrame::*tooltip;
     } buttons[] = {
-        {&CalcFrame::buttonEqu, L"=", ID_EQU, 4, 3, 2, &CalcFrame::tipEqu},
-        {&CalcFrame::buttonClear, L"CLR", ID_CLEAR, 0, 2, 1, &CalcFrame::tipClear},
-        {&CalcFrame::buttonCe, L"\u232B", ID_CE, 0, 3, 1, &CalcFrame::tipCe},
-        {&CalcFrame::buttonAbs, L"|X|", ID_ABS, 0, 0, 1, &CalcFrame::tipAbs},
-        {&CalcFrame::buttonSqr, L"\u221A", ID_SQR, 1, 0, 1, &CalcFrame::tipSqr},
-        {&CalcFrame::buttonPow, L"^", ID_POW, 1, 1, 1, &CalcFrame::tipPow},
-        {&CalcFrame::buttonDiv, L"/", ID_DIV, 1, 2, 1, &CalcFrame::tipDiv},
-        {&CalcFrame::buttonMul, L"*", ID_MUL, 1, 3, 1, &CalcFrame::tipMul},
-        {&CalcFrame::buttonFact, L"X!", ID_FACT, 0, 1, 1, &CalcFrame::tipFact},
-        {&CalcFrame::button7, L"7", ID_NUM7, 2, 0, 1, &CalcFrame::tip7},
-        {&CalcFrame::button8, L"8", ID_NUM8, 2, 1, 1, &CalcFrame::tip8},
-        {&CalcFrame::button9, L"9", ID_NUM9, 2, 2, 1, &CalcFrame::tip9},
-        {&CalcFrame::buttonAdd, L"+", ID_ADD, 3, 3, 1, &CalcFrame::tipAdd},
-        {&CalcFrame::button4, L"4", ID_NUM4, 3, 0, 1, &CalcFrame::tip4},
-        {&CalcFrame::button5, L"5", ID_NUM5, 3, 1, 1, &CalcFrame::tip5},
-        {&CalcFrame::button6, L"6", ID_NUM6, 3, 2, 1, &CalcFrame::tip6},
-        {&CalcFrame::buttonSub, L"-", ID_SUB, 2, 3, 1, &CalcFrame::tipSub},
-        {&CalcFrame::button1, L"1", ID_NUM1, 4, 0, 1, &CalcFrame::tip1},
-        {&CalcFrame::button2, L"2", ID_NUM2, 4, 1, 1, &CalcFrame::tip2},
-        {&CalcFrame::button3, L"3", ID_NUM3, 4, 2, 1, &CalcFrame::tip3},
-        {&CalcFrame::buttonSgn, L"+/-", ID_SGN, 5, 0, 1, &CalcFrame::tipSgn},
-        {&CalcFrame::button0, L"0", ID_NUM0, 5, 1, 1, &CalcFrame::tip0},
-        {&CalcFrame::buttonDec, L".", ID_DEC, 5, 2, 1, &CalcFrame::tipDec},
+        {&CalcFrame::buttonEqu, L"=", "Rovna se", ID_EQU, 4, 3, 2, &CalcFrame::tipEqu},
+        {&CalcFrame::buttonClear, L"CLR", "Vymazat vse", ID_CLEAR, 0, 2, 1, &CalcFrame::tipClear},
+        {&CalcFrame::buttonCe, L"\u232B", "Smazat cislici", ID_CE, 0, 3, 1, &CalcFrame::tipCe},
+        {&CalcFrame::buttonAbs, L"|X|", "Absolutni hodnota", ID_ABS, 0, 0, 1, &CalcFrame::tipAbs},
+        {&CalcFrame::buttonSqr, L"\u221A", "Odmocnina", ID_SQR, 1, 0, 1, &CalcFrame::tipSqr},
+        {&CalcFrame::buttonPow, L"^", "Mocnina", ID_POW, 1, 1, 1, &CalcFrame::tipPow},
+        {&CalcFrame::buttonDiv, L"/", "Deleno", ID_DIV, 1, 2, 1, &CalcFrame::tipDiv},
+        {&CalcFrame::buttonMul, L"*", "Krat", ID_MUL, 1, 3, 1, &CalcFrame::tipMul},
+        {&CalcFrame::buttonFact, L"X!", "Faktorial", ID_FACT, 0, 1, 1, &CalcFrame::tipFact},
+        {&CalcFrame::button7, L"7", nullptr, ID_NUM7, 2, 0, 1, &CalcFrame::tip7},
+        {&CalcFrame::button8, L"8", nullptr, ID_NUM8, 2, 1, 1, &CalcFrame::tip8},
+        {&CalcFrame::button9, L"9", nullptr, ID_NUM9, 2, 2, 1, &CalcFrame::tip9},
+        {&CalcFrame::buttonAdd, L"+", "Plus", ID_ADD, 3, 3, 1, &CalcFrame::tipAdd},
+        {&CalcFrame::button4, L"4", nullptr, ID_NUM4, 3, 0, 1, &CalcFrame::tip4},
+        {&CalcFrame::button5, L"5", nullptr, ID_NUM5, 3, 1, 1, &CalcFrame::tip5},
+        {&CalcFrame::button6, L"6", nullptr, ID_NUM6, 3, 2, 1, &CalcFrame::tip6},
+        {&CalcFrame::buttonSub, L"-", "Minus", ID_SUB, 2, 3, 1, &CalcFrame::tipSub},
+        {&CalcFrame::button1, L"1", nullptr, ID_NUM1, 4, 0, 1, &CalcFrame::tip1},
+        {&CalcFrame::button2, L"2", nullptr, ID_NUM2, 4, 1, 1, &CalcFrame::tip2},
+        {&CalcFrame::button3, L"3", nullptr, ID_NUM3, 4, 2, 1, &CalcFrame::tip3},
+        {&CalcFrame::buttonSgn, L"+/-", "Zmena znamenka", ID_SGN, 5, 0, 1, &CalcFrame::tipSgn},
+        {&CalcFrame::button0, L"0", nullptr, ID_NUM0, 5, 1, 1, &CalcFrame::tip0},
+        {&CalcFrame::buttonDec, L".", "Desetinna tecka", ID_DEC, 5, 2, 1, &CalcFrame::tipDec},
     };
     for (const auto& entry : buttons) {
         // A two-row button also covers the 5-pixel gap and the borders between its rows.
@@ -215,6 +227,8 @@ CalcFrame::CalcFrame(const wxString& title)
                          wxALL, 5);
         button->Bind(wxEVT_KEY_DOWN, &CalcFrame::keyHandler, this);
         button->SetToolTip(this->*entry.tooltip);
+        if (entry.spokenName != nullptr)
+            setAccessibleName(button, entry.spokenName);
     }
     mainSizer->Add(buttonSizer, 0, wxEXPAND, 5);
 
@@ -224,6 +238,8 @@ CalcFrame::CalcFrame(const wxString& title)
 
     Bind(wxEVT_KEY_DOWN, &CalcFrame::keyHandler, this);
     display->Bind(wxEVT_KEY_DOWN, &CalcFrame::keyHandler, this);
+    display->Bind(wxEVT_TEXT, &CalcFrame::displayChanged, this);
+    announcedText = display->GetValue();
 
     SetSizer(mainSizer);
     Layout();
@@ -480,9 +496,17 @@ int getDoubleFormat(long double x)
 // ----------------------------------------------------------------------------
 
 // Every key-down ends here, recognised or not: the key never reaches the focused control,
-// so Enter or Space on a button does not click it.
+// so Enter or Space on a button does not click it. Tab and Shift+Tab move the focus here too,
+// since neither toolkit port does it for this window: GTK moves the focus only for a Tab that no
+// handler took, and Windows only inside a window marked as a parent of controls, which a frame
+// never is.
 void CalcFrame::keyHandler(wxKeyEvent& event)
 {
+    if (event.GetKeyCode() == WXK_TAB) {
+        moveFocus(!event.ShiftDown());
+        return;
+    }
+
     const wxUint32 rawCode = event.GetRawKeyCode();
     if (rawCode >= kRawKeypad0 && rawCode <= kRawKeypad9) {
         const int digit = static_cast<int>(rawCode - kRawKeypad0);
@@ -509,5 +533,53 @@ void CalcFrame::keyHandler(wxKeyEvent& event)
         case KeyAction::Equals: equHandler(); break;
         }
         return;
+    }
+}
+
+// Gives the focus to the next control after the focused one, or the one before it, in creation
+// order (the display, then the buttons), wrapping round at either end.
+void CalcFrame::moveFocus(bool forward)
+{
+    const wxWindowList& children = GetChildren();
+    const std::vector<wxWindow*> order(children.begin(), children.end());
+    const size_t count = order.size();
+    const auto focused = std::find(order.begin(), order.end(), FindFocus());
+    // With no control focused, forward starts at the first and backward at the last.
+    const size_t from = focused != order.end() ? focused - order.begin() : forward ? count - 1 : 0;
+    for (size_t step = 1; step <= count; ++step) {
+        wxWindow* next = order[(from + (forward ? step : count - step)) % count];
+        if (next->CanAcceptFocus()) {
+            next->SetFocus();
+            break;
+        }
+    }
+#ifdef __WXMSW__
+    // Windows draws focus rectangles once the keyboard has been used to move between controls.
+    MSWUpdateUIState(UIS_CLEAR, UISF_HIDEFOCUS);
+#endif
+}
+
+// ----------------------------------------------------------------------------
+// screen readers
+// ----------------------------------------------------------------------------
+
+// A key or a click may change the display more than once (a clear, then a digit); a screen
+// reader is told the text it ends with, once, when the key or click has been handled.
+void CalcFrame::displayChanged(wxCommandEvent& event)
+{
+    event.Skip();
+    if (!announcementPending) {
+        announcementPending = true;
+        CallAfter(&CalcFrame::announceDisplay);
+    }
+}
+
+void CalcFrame::announceDisplay()
+{
+    announcementPending = false;
+    const wxString text = display->GetValue();
+    if (text != announcedText) {
+        announcedText = text;
+        announce(this, text);
     }
 }

@@ -167,6 +167,14 @@ protected:
 
 private:
     void appendToEntry(const wxString& text);
+    void moveFocus(bool forward);
+    void displayChanged(wxCommandEvent& event);
+    void announceDisplay();
+
+    // What a screen reader was last told the display shows, and whether a change of the display
+    // waits to be told.
+    wxString announcedText;
+    bool announcementPending = false;
 #ifdef __WXGTK__
     void limitContentArea();
     void followDecorations(wxSizeEvent& event);

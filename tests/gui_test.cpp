@@ -13,7 +13,11 @@
 #ifdef __WXMSW__
 #include <wx/msw/wrapwin.h>
 #endif
+#ifdef __WXGTK__
+#include <gtk/gtk.h>
+#endif
 
+#include <algorithm>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
@@ -132,6 +136,25 @@ protected:
 
 // ---------------------------------------------------------------------------------------------
 // the window
+
+#ifdef __WXGTK__
+// GTK's own setting for the display's text cursor, on every desktop: the colour it draws the
+// cursor in, focused or not, is fully transparent.
+TEST_F(CalcFrameTest, DisplayHasNoVisibleTextCursor)
+{
+    GtkStyleContext* style = gtk_widget_get_style_context(frame->display->GetHandle());
+    for (GtkStateFlags state : {GTK_STATE_FLAG_NORMAL, GTK_STATE_FLAG_FOCUSED}) {
+        for (const char* property : {"caret-color", "-gtk-secondary-caret-color"}) {
+            SCOPED_TRACE(wxString::Format("%s, state %d", property, int(state)));
+            GdkRGBA* color = nullptr;
+            gtk_style_context_get(style, state, property, &color, nullptr);
+            ASSERT_NE(nullptr, color);
+            EXPECT_EQ(0.0, color->alpha);
+            gdk_rgba_free(color);
+        }
+    }
+}
+#endif
 
 TEST_F(CalcFrameTest, StartState)
 {
@@ -866,6 +889,19 @@ protected:
             << "could not focus " << target->GetLabel();
     }
 
+    // The controls in the order the keyboard moves through them: the display, then the buttons
+    // in creation order.
+    std::vector<wxWindow*> tabOrder() const
+    {
+        const std::vector<wxWindow*> windows = boundWindows();
+        return {windows.begin() + 1, windows.end()};
+    }
+
+    static wxString nameOf(const wxWindow* window)
+    {
+        return window == nullptr ? wxString("nothing") : window->GetLabel();
+    }
+
     // Presses and releases one key.
     void pressKey(int keyCode)
     {
@@ -933,6 +969,97 @@ TEST_F(RealKeyboardTest, EnterAndSpaceDoNotClickTheFocusedButton)
     run("1 2");
     EXPECT_EQ("9", pressAndSettle({WXK_RETURN}));
 }
+
+// Tab and Shift+Tab take the focus round the display and the 23 buttons in creation order, and
+// wrap. With each control focused, every key of the keyboard table acts exactly once, keys
+// outside the table do nothing, and no key but Tab moves the focus: from a clear display the
+// keys below end at 823045261.0000 with nothing pending only if each acted once (a doubled
+// digit, Backspace or operator changes the number; Enter clicking a focused digit or operator
+// button would replace it or leave an operation pending).
+TEST_F(RealKeyboardTest, TabGoesRoundAndEveryKeyActsOnceOnEachControl)
+{
+    setNumLock(true);
+    const std::vector<wxWindow*> order = tabOrder();
+    ASSERT_EQ(24u, order.size());
+    focus(frame->display);
+    for (size_t step = 1; step <= order.size(); ++step) {
+        wxWindow* const expected = order[step % order.size()];
+        SCOPED_TRACE("Tab to " + nameOf(expected));
+        pressKey(WXK_TAB);
+        ASSERT_TRUE(yieldUntil([&] { return wxWindow::FindFocus() == expected; }))
+            << "the focus is on " << nameOf(wxWindow::FindFocus());
+
+        click(ID_CLEAR);
+        // Space, Escape, a letter and the main keyboard's "=" are not in the table.
+        const int kKeys[] = {WXK_NUMPAD1, WXK_SPACE, WXK_ESCAPE, 'A', '=', WXK_NUMPAD2,
+                             WXK_NUMPAD3, WXK_NUMPAD4, WXK_NUMPAD5, WXK_NUMPAD6, WXK_NUMPAD7,
+                             WXK_NUMPAD8, WXK_NUMPAD9, WXK_NUMPAD0, '5', WXK_BACK,
+                             WXK_NUMPAD_DECIMAL, WXK_NUMPAD5, WXK_NUMPAD_ADD, WXK_NUMPAD2,
+                             WXK_NUMPAD_SUBTRACT, '1', WXK_NUMPAD_MULTIPLY, WXK_NUMPAD2,
+                             WXK_NUMPAD_DIVIDE, WXK_NUMPAD3};
+        for (int key : kKeys)
+            pressKey(key);
+        pressKey(step % 2 == 0 ? WXK_RETURN : WXK_NUMPAD_ENTER);
+        EXPECT_TRUE(yieldUntil([&] { return shown() == "823045261.0000"; })) << shown();
+        EXPECT_EQ(OP_NONE, frame->currentOperation);
+        EXPECT_EQ(expected, wxWindow::FindFocus());
+    }
+    for (size_t step = order.size(); step-- > 0;) {
+        wxWindow* const expected = order[step];
+        SCOPED_TRACE("Shift+Tab to " + nameOf(expected));
+        sim.Char(WXK_TAB, wxMOD_SHIFT);
+        ASSERT_TRUE(yieldUntil([&] { return wxWindow::FindFocus() == expected; }))
+            << "the focus is on " << nameOf(wxWindow::FindFocus());
+    }
+}
+
+#ifdef __WXGTK__
+// The display as GTK draws it, the pixels at least `inset` inside its edges.
+std::vector<guint32> drawnPixels(wxWindow* control, int inset)
+{
+    GtkWidget* widget = control->GetHandle();
+    const int width = gtk_widget_get_allocated_width(widget);
+    const int height = gtk_widget_get_allocated_height(widget);
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_t* cairo = cairo_create(surface);
+    gtk_widget_draw(widget, cairo);
+    cairo_destroy(cairo);
+    cairo_surface_flush(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    std::vector<guint32> pixels;
+    for (int y = inset; y < height - inset; ++y)
+        for (int x = inset; x < width - inset; ++x)
+            pixels.push_back(reinterpret_cast<const guint32*>(data + y * stride)[x]);
+    cairo_surface_destroy(surface);
+    return pixels;
+}
+
+// The display draws no text cursor, focused or not: focused, only its focus ring (the outer
+// pixels of its frame) differs from the unfocused display, so the number also keeps its place.
+// The window has the keyboard focus here (X11); a headless Wayland compositor gives it none.
+TEST_F(RealKeyboardTest, FocusedDisplayShowsItsRingAndNoTextCursor)
+{
+    for (const char* keys : {"", "1 2", "1 2 + 3 ="}) {
+        SCOPED_TRACE(wxString("after ") + keys);
+        click(ID_CLEAR);
+        run(keys);
+        focus(button(ID_NUM5));
+        const std::vector<guint32> plain = drawnPixels(frame->display, 0);
+        const std::vector<guint32> plainInside = drawnPixels(frame->display, 3);
+        focus(frame->display);
+        // GTK restyles the focused display when it next lays the window out.
+        EXPECT_TRUE(yieldUntil([&] { return drawnPixels(frame->display, 0) != plain; }))
+            << "the focused display shows no focus ring";
+        const std::vector<guint32> focusedInside = drawnPixels(frame->display, 3);
+        ASSERT_EQ(plainInside.size(), focusedInside.size());
+        size_t differing = 0;
+        for (size_t i = 0; i < plainInside.size(); ++i)
+            differing += plainInside[i] != focusedInside[i];
+        EXPECT_EQ(0u, differing) << "pixels inside the focused display differ from the unfocused";
+    }
+}
+#endif
 
 TEST_F(RealKeyboardTest, KeypadNavigationKeysDoNothingWithNumLockOff)
 {

@@ -1,0 +1,62 @@
+#include "gui_native.h"
+
+#include <wx/textctrl.h>
+#include <wx/window.h>
+
+#if defined(__WXGTK__)
+
+#include <gtk/gtk.h>
+
+// GTK draws the text cursor of a focused entry even when it cannot be edited. A transparent
+// cursor colour hides it and nothing else: the focus ring, the text and its place stay.
+void hideTextCursor(wxTextCtrl* text)
+{
+    GtkCssProvider* css = gtk_css_provider_new();
+    gtk_css_provider_load_from_data(
+        css, "entry { caret-color: transparent; -gtk-secondary-caret-color: transparent; }", -1,
+        nullptr);
+    gtk_style_context_add_provider(gtk_widget_get_style_context(text->GetHandle()),
+                                   GTK_STYLE_PROVIDER(css), GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    g_object_unref(css);
+}
+
+// The name goes to the control's ATK object, which the accessibility bus reads; a name set
+// there takes the place of the one GTK would take from the label.
+void setAccessibleName(wxWindow* control, const wxString& name)
+{
+    atk_object_set_name(gtk_widget_get_accessible(control->GetHandle()), name.utf8_str());
+}
+
+// The screen reader of GNOME speaks an object of role notification that starts showing, whatever
+// has the focus, and ignores the accessibility bus's announcement events. So the window keeps one
+// such object beside its controls, made on first use and owned by the window's own ATK object;
+// its name is the text to speak.
+void announce(wxWindow* window, const wxString& text)
+{
+    static const char kKey[] = "calquo-announcement";
+    AtkObject* parent = gtk_widget_get_accessible(window->GetHandle());
+    auto* notice = static_cast<AtkObject*>(g_object_get_data(G_OBJECT(parent), kKey));
+    if (notice == nullptr) {
+        notice = ATK_OBJECT(g_object_new(ATK_TYPE_OBJECT, nullptr));
+        atk_object_set_role(notice, ATK_ROLE_NOTIFICATION);
+        atk_object_set_parent(notice, parent);
+        g_object_set_data_full(G_OBJECT(parent), kKey, notice, g_object_unref);
+    }
+    atk_object_set_name(notice, text.utf8_str());
+    atk_object_notify_state_change(notice, ATK_STATE_SHOWING, FALSE);
+    atk_object_notify_state_change(notice, ATK_STATE_SHOWING, TRUE);
+}
+
+#elif defined(__WXMSW__)
+
+// A read-only edit control of Windows shows its caret only while it has the focus, as every
+// read-only edit field of the system does; it is left as it is.
+void hideTextCursor(wxTextCtrl*) {}
+
+void setAccessibleName(wxWindow*, const wxString&) {}
+
+void announce(wxWindow*, const wxString&) {}
+
+#else
+#error "no native layer for this toolkit port"
+#endif

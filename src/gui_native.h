@@ -1,0 +1,18 @@
+// What the calculator window asks of the platform below the toolkit: the few things the
+// toolkit has no call for on every port. Each function says in gui_native.cpp why it is needed
+// and what it does on each platform.
+#pragma once
+
+#include <wx/string.h>
+
+class wxTextCtrl;
+class wxWindow;
+
+// Keeps a read-only text control from drawing a text cursor while it has the focus.
+void hideTextCursor(wxTextCtrl* text);
+
+// Gives a control the name a screen reader speaks for it in place of its label.
+void setAccessibleName(wxWindow* control, const wxString& name);
+
+// Has a screen reader speak the text once, whichever control of the window has the focus.
+void announce(wxWindow* window, const wxString& text);

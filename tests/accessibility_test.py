@@ -1,0 +1,141 @@
+#!/usr/bin/env python3
+"""What a screen reader learns from the real calculator over the accessibility bus.
+
+    accessibility_test.py PROGRAM
+
+Starts PROGRAM, finds its window "Calquo" on the bus and checks that the display and every button
+have names a speech synthesiser can say, then presses keys (through the X server, to the focused
+window) and clicks buttons (through their accessible actions, as a screen reader does) and checks
+that each change of the display is announced once, as a notification carrying the display text.
+Needs the accessibility bus of a D-Bus session (accessibility_test.sh starts both) and a desktop
+that gives the window the keyboard focus.
+"""
+import re
+import subprocess
+import sys
+import time
+
+import pyatspi
+from gi.repository import GLib
+
+# Each step, and the display texts announced after it, in order.
+STEPS = [
+    (("key", "2"), ["2"]),
+    (("click", "Plus"), ["2.0000"]),
+    (("key", "3"), ["3"]),
+    (("key", "Return"), ["5.0000"]),
+    (("click", "Deleno"), []),  # 5.0000 stays 5.0000: nothing changes, nothing is said
+    (("key", "0"), ["0"]),
+    (("key", "Return"), ["0.0000"]),  # division by zero shows 0
+    (("key", "7"), ["7"]),
+    (("key", "BackSpace"), ["0"]),
+    (("key", "4"), ["4"]),
+    (("click", "Vymazat vse"), ["0"]),
+]
+# A name is a digit or words: what a speech synthesiser says as it is written.
+SPEAKABLE = re.compile(r"^([0-9]|[A-Z][a-z]*( [a-z]+)*)$")
+
+failures = []
+
+
+def fail(message):
+    failures.append(message)
+    print("FAIL:", message, file=sys.stderr)
+
+
+def walk(accessible):
+    yield accessible
+    for i in range(accessible.childCount):
+        child = accessible.getChildAtIndex(i)
+        if child is not None:
+            yield from walk(child)
+
+
+def find_window(timeout=20):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        for app in pyatspi.Registry.getDesktop(0):
+            if app is None:
+                continue
+            for i in range(app.childCount):
+                window = app.getChildAtIndex(i)
+                if window is not None and window.name == "Calquo":
+                    return window
+        time.sleep(0.2)
+    sys.exit("FAIL: no window named Calquo on the accessibility bus")
+
+
+def check_names(window):
+    controls = list(walk(window))
+    texts = [a for a in controls if a.getRole() == pyatspi.ROLE_TEXT]
+    buttons = [a for a in controls if a.getRole() == pyatspi.ROLE_PUSH_BUTTON]
+    if len(texts) != 1 or texts[0].name != "Displej":
+        fail("the display's name: %s" % [t.name for t in texts])
+    if len(buttons) != 23:
+        fail("%d push buttons, not 23" % len(buttons))
+    names = [b.name for b in buttons]
+    for button in buttons:
+        print("button %-20r description %r" % (button.name, button.description))
+        if not SPEAKABLE.match(button.name or ""):
+            fail("button name %r is not a digit or words" % button.name)
+        if not button.description:
+            fail("button %r has no description" % button.name)
+    if len(set(names)) != len(names):
+        fail("two buttons share a name: %s" % names)
+    return {b.name: b for b in buttons}
+
+
+def main():
+    program = sys.argv[1]
+    process = subprocess.Popen([program])
+    try:
+        window = find_window()
+        buttons = check_names(window)
+        heard = []
+
+        def on_showing(event):
+            if event.detail1 and event.source.getRole() == pyatspi.ROLE_NOTIFICATION:
+                heard.append(event.source.name)
+
+        pyatspi.Registry.registerEventListener(on_showing, "object:state-changed:showing")
+        steps = iter(STEPS)
+        expected = []
+        state = {"since": time.monotonic(), "done": False}
+
+        def next_step():
+            # Waits for what the previous step should bring (and a little more, so that an
+            # announcement made twice arrives too), then takes the next step.
+            waited = time.monotonic() - state["since"]
+            if (len(heard) < len(expected) and waited < 5) or waited < 0.5:
+                return True
+            step = next(steps, None)
+            if step is None:
+                pyatspi.Registry.stop()
+                return False
+            (kind, what), texts = step
+            print("step: %s %s" % (kind, what))
+            if kind == "key":
+                subprocess.run(["xdotool", "key", what], check=True)
+            elif what not in buttons:
+                fail("no button named %r" % what)
+            else:
+                buttons[what].queryAction().doAction(0)
+            expected.extend(texts)
+            state["since"] = time.monotonic()
+            return True
+
+        GLib.timeout_add(100, next_step)
+        pyatspi.Registry.start()
+        print("announced: %s" % heard)
+        if heard != expected:
+            fail("announced %s, expected %s" % (heard, expected))
+    finally:
+        process.terminate()
+        process.wait(timeout=10)
+    if failures:
+        sys.exit(1)
+    print("PASS")
+
+
+if __name__ == "__main__":
+    main()
