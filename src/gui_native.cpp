@@ -49,12 +49,30 @@ void announce(wxWindow* window, const wxString& text)
 
 #elif defined(__WXMSW__)
 
+#include <wx/msw/wrapwin.h>
+// The property service's identifiers are defined here, in the one file that uses them.
+#include <initguid.h>
+#include <oleacc.h>
+
 // A read-only edit control of Windows shows its caret only while it has the focus, as every
 // read-only edit field of the system does; it is left as it is.
 void hideTextCursor(wxTextCtrl*) {}
 
-void setAccessibleName(wxWindow*, const wxString&) {}
+// The toolkit is built without its accessibility layer, and Windows names a control by its
+// text. The system's property service keeps another name for the control's window, which
+// screen readers get in place of the text; without the service the label stays the name.
+void setAccessibleName(wxWindow* control, const wxString& name)
+{
+    IAccPropServices* services = nullptr;
+    if (FAILED(CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER,
+                                IID_IAccPropServices, reinterpret_cast<void**>(&services))))
+        return;
+    services->SetHwndPropStr(static_cast<HWND>(control->GetHandle()), OBJID_CLIENT, CHILDID_SELF,
+                             PROPID_ACC_NAME, name.wc_str());
+    services->Release();
+}
 
+// Not made on Windows: results are not announced there.
 void announce(wxWindow*, const wxString&) {}
 
 #else
