@@ -16,7 +16,8 @@ void hideTextCursor(wxTextCtrl* text)
         css, "entry { caret-color: transparent; -gtk-secondary-caret-color: transparent; }", -1,
         nullptr);
     gtk_style_context_add_provider(gtk_widget_get_style_context(text->GetHandle()),
-                                   GTK_STYLE_PROVIDER(css), GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+                                   GTK_STYLE_PROVIDER(css),
+                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
     g_object_unref(css);
 }
 
