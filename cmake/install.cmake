@@ -4,7 +4,8 @@
 #   cd build && cpack -G DEB                      makes calquo_<version>_amd64.deb
 #
 # Everything the desktop sees carries the one application id below: the desktop entry, the
-# AppStream metainfo and the icon files.
+# AppStream metainfo, the icon files, and the running program's windows (their Wayland
+# application id and X11 WM_CLASS, src/calc.cpp), by which the desktop finds their entry.
 include(GNUInstallDirs)
 
 set(CALQUO_APP_ID io.github.calquo.Calquo)
@@ -12,6 +13,7 @@ set(CALQUO_MAINTAINER_NAME "Calquo developers")
 set(CALQUO_MAINTAINER_EMAIL "developers@calquo.github.io")
 set(CALQUO_HOMEPAGE "https://github.com/calquo/calquo")
 
+target_compile_definitions(calquo PRIVATE CALQUO_APP_ID="${CALQUO_APP_ID}")
 install(TARGETS calquo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND CMAKE_OBJCOPY)
     # The compilers' notes of their versions (.comment) serve nothing at run time: the
