@@ -3,12 +3,12 @@
 # (bench/floor.cpp), both built alike in build-bench/ and run in one virtual X server:
 #   start-up   instructions from exec to exit under callgrind: the window shown, settled and
 #              closed from outside; three runs each, interleaved, medians
-#   key path   instructions a key press costs under callgrind, its repaint included: the latency's
-#              keys, 200 a run, one at a time, counted from the first press until the program is
-#              idle after the last; three runs each, interleaved, medians
 #   memory     RSS and PSS once the window has settled; three runs each, medians
 #   latency    real key presses (XTest) to the window's first repaint (DAMAGE), 400 each,
 #              the programs taking turns every two presses; medians and the middle half
+#   key path   instructions a key press costs under callgrind, its repaint included: the latency's
+#              keys, 200 a run, one at a time, counted from the first press until the program is
+#              idle after the last; three runs each, interleaved, medians
 #   session    84,000 keypad presses into one Calquo, RSS read after each 14,000 once its queue
 #              has drained; the growth after the first 14,000
 # Prints one table, writes the figures as JSON (build-bench/bench.json) and fails when a figure
@@ -149,36 +149,6 @@ for run in $(seq "$runs"); do
 done
 counted instructions "instructions from exec to exit" "$goal_instructions" 1
 
-# The key path. Callgrind starts with its instrumentation off; vgdb switches it on once the
-# window has the keyboard and the program waits for events, and off once the program is idle
-# after the last press, before the window closes. Counted is all the program runs in between:
-# reading the key events, the toolkit's dispatch, the key handler, the repaint, and whatever else
-# its main loop wakes for meanwhile. Left out: start-up and shutdown, the X server's work and the
-# kernel's. Collection switched by --toggle-collect could not do this: it follows the calls of a
-# named function, and a press's key event and its repaint are dispatched apart. A round of the
-# keys beforehand pays what only the first press of each digit costs (a round counted first
-# costs Calquo 12 % more a press than the next).
-# Switching the instrumentation restarts callgrind's summary line; its totals line keeps the sum.
-echo "== key-path instructions under callgrind, $key_presses presses each, $runs runs each" >&2
-for run in $(seq "$runs"); do
-    for name in calquo floor; do
-        file=$out/callgrind.keys.$name.$run
-        start_callgrind $name "$file" --instr-atstart=no
-        "$xbench" focus "$(title_of $name)"
-        "$xbench" presses "$pid" "$(title_of $name)" "$key_warmup"
-        "$xbench" settle "$pid" "$(title_of $name)" 300 600
-        instrumentation on
-        "$xbench" presses "$pid" "$(title_of $name)" "$key_presses"
-        "$xbench" settle "$pid" "$(title_of $name)" 300 600
-        instrumentation off
-        close_and_wait "$(title_of $name)"
-        awk -v n="$key_presses" '/^totals:/ { printf "%.0f\n", $2 / n }' "$file" \
-            >>"$out/key_instructions.$name"
-    done
-done
-counted key_instructions "instructions a key press costs, repaint included" \
-    "$goal_key_instructions" 3 "\"presses\": $key_presses, "
-
 if [ "$mode" = all ]; then
     echo "== memory once the window has settled, $runs runs each" >&2
     for run in $(seq "$runs"); do
@@ -233,6 +203,36 @@ if [ "$mode" = all ]; then
         "$(milliseconds "${latency[floor]}" "${spread[floor]}")" "$r" "$goal_latency"
     json+=("\"key_latency_ms\": {\"presses\": $presses, \"calquo\": ${latency[calquo]}, \"floor\": ${latency[floor]}, \"ratio\": $r, \"goal\": $goal_latency, \"middle_half\": {\"calquo\": [${spread[calquo]}], \"floor\": [${spread[floor]}]}}")
 fi
+
+# The key path. Callgrind starts with its instrumentation off; vgdb switches it on once the
+# window has the keyboard and the program waits for events, and off once the program is idle
+# after the last press, before the window closes. Counted is all the program runs in between:
+# reading the key events, the toolkit's dispatch, the key handler, the repaint, and whatever else
+# its main loop wakes for meanwhile. Left out: start-up and shutdown, the X server's work and the
+# kernel's. Collection switched by --toggle-collect could not do this: it follows the calls of a
+# named function, and a press's key event and its repaint are dispatched apart. A round of the
+# keys beforehand pays what only the first press of each digit costs (a round counted first
+# costs Calquo 12 % more a press than the next).
+# Switching the instrumentation restarts callgrind's summary line; its totals line keeps the sum.
+echo "== key-path instructions under callgrind, $key_presses presses each, $runs runs each" >&2
+for run in $(seq "$runs"); do
+    for name in calquo floor; do
+        file=$out/callgrind.keys.$name.$run
+        start_callgrind $name "$file" --instr-atstart=no
+        "$xbench" focus "$(title_of $name)"
+        "$xbench" presses "$pid" "$(title_of $name)" "$key_warmup"
+        "$xbench" settle "$pid" "$(title_of $name)" 300 600
+        instrumentation on
+        "$xbench" presses "$pid" "$(title_of $name)" "$key_presses"
+        "$xbench" settle "$pid" "$(title_of $name)" 300 600
+        instrumentation off
+        close_and_wait "$(title_of $name)"
+        awk -v n="$key_presses" '/^totals:/ { printf "%.0f\n", $2 / n }' "$file" \
+            >>"$out/key_instructions.$name"
+    done
+done
+counted key_instructions "instructions a key press costs, repaint included" \
+    "$goal_key_instructions" 3 "\"presses\": $key_presses, "
 
 session_total=$((session_rounds * session_presses))
 echo "== long session: $session_total keypad presses into one Calquo" >&2
