@@ -6,8 +6,11 @@
 //                                                has used no CPU for QUIET_MS
 //   xbench close TITLE                           ask the window to close (WM_DELETE_WINDOW)
 //   xbench memory PID                            print "RSS_KIB PSS_KIB"
+//   xbench focus TITLE                           give the window the keyboard, Num Lock on
 //   xbench latency ROUNDS PRESSES TITLE...       key press to first repaint, interleaved in
 //                                                rounds; prints "TITLE<TAB>MILLISECONDS" a press
+//   xbench presses PID TITLE PRESSES             the latency's keys into a focused window, each
+//                                                followed by its repaint and the program idle
 //   xbench session PID TITLE ROUNDS PRESSES      keypad presses in rounds; after each round, once
 //                                                the program has drained its queue, prints
 //                                                "PRESSES_SO_FAR RSS_KIB"
@@ -255,8 +258,36 @@ int close(Display* display, const char* title)
     return 0;
 }
 
-// Each press alternates a keypad digit with Backspace, so the text stays short and every press
-// changes it. The windows take turns, a round of presses each, the order reversed every round.
+// The keys of single presses: a keypad digit and Backspace in turn, so that the text stays
+// short and every press changes it.
+class EditKeys {
+public:
+    explicit EditKeys(Display* display) : backspace(keycode(display, XK_BackSpace))
+    {
+        for (KeySym keysym = XK_KP_1; keysym <= XK_KP_9; ++keysym)
+            digits.push_back(keycode(display, keysym));
+    }
+
+    KeyCode operator[](long press) const
+    {
+        return press % 2 ? backspace : digits[(press / 2) % digits.size()];
+    }
+
+private:
+    KeyCode backspace;
+    std::vector<KeyCode> digits;
+};
+
+// Gives the window with this title the keyboard, with Num Lock on.
+Window giveKeyboard(Display* display, const char* title)
+{
+    numLockOn(display);
+    const Window window = requireWindow(display, title);
+    focus(display, window);
+    return window;
+}
+
+// The windows take turns, a round of presses each, the order reversed every round.
 int latency(Display* display, long rounds, long presses, const std::vector<const char*>& titles)
 {
     numLockOn(display);
@@ -268,11 +299,7 @@ int latency(Display* display, long rounds, long presses, const std::vector<const
         XMoveWindow(display, windows[i], 40 + 400 * static_cast<int>(i), 40);
     XSync(display, False);
 
-    const KeyCode backspace = keycode(display, XK_BackSpace);
-    std::vector<KeyCode> digits;
-    for (KeySym keysym = XK_KP_1; keysym <= XK_KP_9; ++keysym)
-        digits.push_back(keycode(display, keysym));
-
+    const EditKeys keys(display);
     long missed = 0;
     for (long round = 0; round < rounds; ++round) {
         for (size_t turn = 0; turn < windows.size(); ++turn) {
@@ -281,7 +308,7 @@ int latency(Display* display, long rounds, long presses, const std::vector<const
             Repaints repaints(display, windows[index]);
             repaints.quiet(100);
             for (long press = 0; press < presses; ++press) {
-                const KeyCode code = press % 2 ? backspace : digits[(press / 2) % digits.size()];
+                const KeyCode code = keys[press];
                 repaints.quiet(15);
                 const auto start = Clock::now();
                 XTestFakeKeyEvent(display, code, True, CurrentTime);
@@ -319,10 +346,7 @@ std::vector<KeySym> sessionKeys()
 
 int session(Display* display, long pid, const char* title, long rounds, long presses)
 {
-    numLockOn(display);
-    const Window window = requireWindow(display, title);
-    focus(display, window);
-    Repaints repaints(display, window);
+    Repaints repaints(display, giveKeyboard(display, title));
     std::vector<KeyCode> codes;
     for (KeySym keysym : sessionKeys())
         codes.push_back(keycode(display, keysym));
@@ -348,6 +372,28 @@ int session(Display* display, long pid, const char* title, long rounds, long pre
             die("the window did not change in a whole round of keys");
         std::printf("%ld %ld\n", sent, memoryKib(pid).first);
         std::fflush(stdout);
+    }
+    return 0;
+}
+
+// Taps the keys one at a time into a window that already has the keyboard (xbench focus) and
+// touches nothing else: no focus, no keyboard state, nothing the program would see besides the
+// keys. Each press waits for its repaint and for the program to fall idle, so that no two
+// presses share a repaint however slowly the program runs; the last one leaves it idle.
+int presses(Display* display, long pid, const char* title, long count)
+{
+    Repaints repaints(display, requireWindow(display, title));
+    const EditKeys keys(display);
+    for (long press = 0; press < count; ++press) {
+        // What the last repaint left behind is seen and forgotten before the next key.
+        XSync(display, False);
+        repaints.quiet(0);
+        tap(display, keys[press]);
+        XFlush(display);
+        if (!repaints.wait(20000))
+            die("press " + std::to_string(press + 1) + " was never followed by a repaint");
+        if (!waitIdle(pid, 50, 60000))
+            die("the program did not take its key in time, or ended");
     }
     return 0;
 }
@@ -378,6 +424,12 @@ int main(int argc, char** argv)
                       parseNumber(argv[5]));
     if (command == "close" && argc == 3)
         return close(openDisplay(), argv[2]);
+    if (command == "focus" && argc == 3) {
+        giveKeyboard(openDisplay(), argv[2]);
+        return 0;
+    }
+    if (command == "presses" && argc == 5)
+        return presses(openDisplay(), parseNumber(argv[2]), argv[3], parseNumber(argv[4]));
     if (command == "latency" && argc >= 5)
         return latency(openDisplay(), parseNumber(argv[2]), parseNumber(argv[3]),
                        std::vector<const char*>(argv + 4, argv + argc));
@@ -386,6 +438,7 @@ int main(int argc, char** argv)
                        parseNumber(argv[5]));
     std::fprintf(stderr,
                  "usage: xbench settle PID TITLE QUIET_MS TIMEOUT_S | close TITLE | memory PID |\n"
-                 "       latency ROUNDS PRESSES TITLE... | session PID TITLE ROUNDS PRESSES\n");
+                 "       focus TITLE | latency ROUNDS PRESSES TITLE... |\n"
+                 "       presses PID TITLE PRESSES | session PID TITLE ROUNDS PRESSES\n");
     return 2;
 }

@@ -6,12 +6,15 @@
 #   memory     RSS and PSS once the window has settled; three runs each, medians
 #   latency    real key presses (XTest) to the window's first repaint (DAMAGE), 400 each,
 #              the programs taking turns every two presses; medians and the middle half
+#   key path   instructions a key press costs under callgrind, its repaint included: the latency's
+#              keys, 200 a run, one at a time, counted from the first press until the program is
+#              idle after the last; three runs each, interleaved, medians
 #   session    84,000 keypad presses into one Calquo, RSS read after each 14,000 once its queue
 #              has drained; the growth after the first 14,000
 # Prints one table, writes the figures as JSON (build-bench/bench.json) and fails when a figure
 # misses its goal. Absolute times on a shared machine are noise; the ratios of one run count.
 #   scripts/bench.sh          everything
-#   scripts/bench.sh --ci     the steady figures only (start-up instructions and the session)
+#   scripts/bench.sh --ci     the steady figures only (instructions and the session)
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 root=$(calquo_root)
@@ -29,12 +32,15 @@ esac
 
 # Goals: ratios to the floor, and the session's growth in KiB.
 goal_instructions=1.03
+goal_key_instructions=1.02
 goal_rss=1.05
 goal_latency=1.05
 goal_growth_kib=256
 runs=3
 latency_rounds=200
 latency_presses=2
+key_presses=200
+key_warmup=18  # each keypad digit once, each followed by Backspace
 session_rounds=6
 session_presses=14000
 
@@ -73,7 +79,8 @@ close_and_wait() {
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
-millions() { awk -v n="$1" 'BEGIN { printf "%.1f M", n / 1e6 }'; }
+# millions COUNT [DECIMALS]
+millions() { awk -v n="$1" -v d="${2:-1}" 'BEGIN { printf "%.*f M", d, n / 1e6 }'; }
 mebibytes() { awk -v k="$1" 'BEGIN { printf "%.1f MiB", k / 1024 }'; }
 # milliseconds MEDIAN "FIRST_QUARTILE, THIRD_QUARTILE"
 milliseconds() { awk -v m="$1" -v s="$2" 'BEGIN { split(s, q, ", "); printf "%.2f ms (%.2f–%.2f)", m, q[1], q[2] }'; }
@@ -82,7 +89,7 @@ within() { awk -v v="$1" -v g="$2" 'BEGIN { exit !(v <= g) }'; }
 failed=()
 rows=()
 json=()
-declare -A instructions rss pss latency spread
+declare -A rss pss latency spread
 # row FIGURE CALQUO FLOOR RATIO GOAL: a line of the table; a ratio past its goal fails the run.
 row() {
     local verdict=ok
@@ -93,25 +100,54 @@ row() {
     rows+=("$1|$2|$3|$4|≤ $5|$verdict")
 }
 
+# Runs a program under callgrind, writing its counts to FILE, until its window has settled:
+#   start_callgrind NAME FILE [VALGRIND_OPTION...]
+start_callgrind() {
+    local name=$1 file=$2
+    shift 2
+    valgrind --tool=callgrind -q --callgrind-out-file="$file" "$@" "$(program_of "$name")" &
+    pid=$!
+    "$xbench" settle "$pid" "$(title_of "$name")" 1000 600
+}
+
+# Switches callgrind's instrumentation of the program running as $pid on or off, and asks it
+# back: vgdb reaches a program that is blocked waiting for events through ptrace, and would
+# report success for a command the program never took.
+instrumentation() {
+    local state
+    state=$(vgdb --pid="$pid" --cmd-time-out=60 instrumentation "$1" -c instrumentation 2>/dev/null)
+    [ "$state" = "instrumentation: $1" ] || {
+        echo "bench: callgrind's instrumentation of process $pid did not switch $1" >&2
+        exit 1
+    }
+}
+
+# A count taken in every run of each program, one a line in $out/KEY.calquo and
+# $out/KEY.floor: the medians, a row of the table and an entry of the JSON.
+#   counted KEY FIGURE GOAL DECIMALS [JSON_FIELDS...]
+counted() {
+    local key=$1 figure=$2 goal=$3 decimals=$4 name r
+    local -A m
+    for name in calquo floor; do
+        m[$name]=$(median <"$out/$key.$name")
+        echo "$name: $(paste -sd' ' "$out/$key.$name")" >&2
+    done
+    r=$(ratio "${m[calquo]}" "${m[floor]}")
+    row "$figure" "$(millions "${m[calquo]}" "$decimals")" "$(millions "${m[floor]}" "$decimals")" \
+        "$r" "$goal"
+    json+=("\"$key\": {${5:-}\"calquo\": ${m[calquo]}, \"floor\": ${m[floor]}, \"ratio\": $r, \"goal\": $goal, \"runs\": {\"calquo\": [$(paste -sd, "$out/$key.calquo")], \"floor\": [$(paste -sd, "$out/$key.floor")]}}")
+}
+
 echo "== start-up instructions under callgrind, $runs runs each" >&2
 for run in $(seq "$runs"); do
     for name in calquo floor; do
         file=$out/callgrind.$name.$run
-        valgrind --tool=callgrind -q --callgrind-out-file="$file" "$(program_of $name)" &
-        pid=$!
-        "$xbench" settle "$pid" "$(title_of $name)" 1000 600
+        start_callgrind $name "$file"
         close_and_wait "$(title_of $name)"
         awk '/^summary:/ { print $2 }' "$file" >>"$out/instructions.$name"
     done
 done
-for name in calquo floor; do
-    instructions[$name]=$(median <"$out/instructions.$name")
-    echo "$name: $(paste -sd' ' "$out/instructions.$name")" >&2
-done
-r=$(ratio "${instructions[calquo]}" "${instructions[floor]}")
-row "instructions from exec to exit" "$(millions "${instructions[calquo]}")" \
-    "$(millions "${instructions[floor]}")" "$r" "$goal_instructions"
-json+=("\"instructions\": {\"calquo\": ${instructions[calquo]}, \"floor\": ${instructions[floor]}, \"ratio\": $r, \"goal\": $goal_instructions, \"runs\": {\"calquo\": [$(paste -sd, "$out/instructions.calquo")], \"floor\": [$(paste -sd, "$out/instructions.floor")]}}")
+counted instructions "instructions from exec to exit" "$goal_instructions" 1
 
 if [ "$mode" = all ]; then
     echo "== memory once the window has settled, $runs runs each" >&2
@@ -167,6 +203,36 @@ if [ "$mode" = all ]; then
         "$(milliseconds "${latency[floor]}" "${spread[floor]}")" "$r" "$goal_latency"
     json+=("\"key_latency_ms\": {\"presses\": $presses, \"calquo\": ${latency[calquo]}, \"floor\": ${latency[floor]}, \"ratio\": $r, \"goal\": $goal_latency, \"middle_half\": {\"calquo\": [${spread[calquo]}], \"floor\": [${spread[floor]}]}}")
 fi
+
+# The key path. Callgrind starts with its instrumentation off; vgdb switches it on once the
+# window has the keyboard and the program waits for events, and off once the program is idle
+# after the last press, before the window closes. Counted is all the program runs in between:
+# reading the key events, the toolkit's dispatch, the key handler, the repaint, and whatever else
+# its main loop wakes for meanwhile. Left out: start-up and shutdown, the X server's work and the
+# kernel's. Collection switched by --toggle-collect could not do this: it follows the calls of a
+# named function, and a press's key event and its repaint are dispatched apart. A round of the
+# keys beforehand pays what only the first press of each digit costs (a round counted first
+# costs Calquo 12 % more a press than the next).
+# Switching the instrumentation restarts callgrind's summary line; its totals line keeps the sum.
+echo "== key-path instructions under callgrind, $key_presses presses each, $runs runs each" >&2
+for run in $(seq "$runs"); do
+    for name in calquo floor; do
+        file=$out/callgrind.keys.$name.$run
+        start_callgrind $name "$file" --instr-atstart=no
+        "$xbench" focus "$(title_of $name)"
+        "$xbench" presses "$pid" "$(title_of $name)" "$key_warmup"
+        "$xbench" settle "$pid" "$(title_of $name)" 300 600
+        instrumentation on
+        "$xbench" presses "$pid" "$(title_of $name)" "$key_presses"
+        "$xbench" settle "$pid" "$(title_of $name)" 300 600
+        instrumentation off
+        close_and_wait "$(title_of $name)"
+        awk -v n="$key_presses" '/^totals:/ { printf "%.0f\n", $2 / n }' "$file" \
+            >>"$out/key_instructions.$name"
+    done
+done
+counted key_instructions "instructions a key press costs, repaint included" \
+    "$goal_key_instructions" 3 "\"presses\": $key_presses, "
 
 session_total=$((session_rounds * session_presses))
 echo "== long session: $session_total keypad presses into one Calquo" >&2
