@@ -31,7 +31,7 @@ void setAccessibleName(wxWindow* control, const wxString& name)
 // The screen reader of GNOME speaks an object of role notification that starts showing, whatever
 // has the focus, and ignores the accessibility bus's announcement events. So the window keeps one
 // such object beside its controls, made on first use and owned by the window's own ATK object;
-// its name is the text to speak.
+// its name is the text to speak, and each announcement shows it anew (hidden, then shown).
 void announce(wxWindow* window, const wxString& text)
 {
     static const char kKey[] = "calquo-announcement";
