@@ -7,9 +7,10 @@
 //   a byte B below 0x80   click on the control with id 2 + (B + 21) % 23, so the bytes 2..24
 //                         click exactly the controls with those ids;
 //   a byte B from 0x80    key-down on window (B - 0x80) % 25, where 0 is the frame, 1 the
-//                         display and 2..24 the button with that id; four bytes follow with the
-//                         raw key code and four with the Unicode key, both little-endian (bytes
-//                         missing at the end of the input count as zeros).
+//                         display and 2..24 the button with that id; three words of four bytes
+//                         follow, little-endian: the raw key code (GDK's key value), the Unicode
+//                         key and the hardware key code (bytes missing at the end of the input
+//                         count as zeros).
 // Every input starts with a click on "CLR".
 #include "calc_probe.h"
 #include "gui.h"
@@ -227,20 +228,23 @@ void click(int id)
 
 // The control a key stands for on GTK, or 0 for a key that does nothing. Keypad digits go by
 // their key value first, other digits by the character they type, then the keypad operators,
-// Backspace and both Enter keys by key value.
-int controlForKey(std::uint32_t raw, std::int32_t unicode)
+// Backspace and both Enter keys by key value. The main keyboard's digits are keys, whatever
+// character comes with them: the fuzzing display keeps the US layout, whose number row has the
+// hardware codes 10 to 19 (1 .. 9, 0).
+int controlForKey(std::uint32_t raw, std::uint32_t hardware)
 {
     static const int kDigits[] = {ID_NUM0, ID_NUM1, ID_NUM2, ID_NUM3, ID_NUM4,
                                   ID_NUM5, ID_NUM6, ID_NUM7, ID_NUM8, ID_NUM9};
     if (raw >= 0xffb0 && raw <= 0xffb9)  // KP_0 .. KP_9
         return kDigits[raw - 0xffb0];
-    if (unicode >= '0' && unicode <= '9')
-        return kDigits[unicode - '0'];
+    if (hardware >= 10 && hardware <= 19)
+        return kDigits[(hardware - 9) % 10];
     switch (raw) {
     case 0xffaa: return ID_MUL;  // KP_Multiply
     case 0xffab: return ID_ADD;  // KP_Add
     case 0xffad: return ID_SUB;  // KP_Subtract
     case 0xffae: return ID_DEC;  // KP_Decimal
+    case 0xffac: return ID_DEC;  // KP_Separator
     case 0xffaf: return ID_DIV;  // KP_Divide
     case 0xff08: return ID_CE;   // BackSpace
     case 0xff0d: return ID_EQU;  // Return
@@ -251,24 +255,25 @@ int controlForKey(std::uint32_t raw, std::int32_t unicode)
 
 // A key acts exactly as a click on the control it stands for, and nothing else does anything;
 // every key-down is consumed, whichever window it is pressed on.
-void key(int window, std::uint32_t raw, std::int32_t unicode)
+void key(int window, std::uint32_t raw, std::int32_t unicode, std::uint32_t hardware)
 {
     const State before = read();
     wxWindow* target = windows[window];
     wxKeyEvent event(wxEVT_KEY_DOWN);
     event.m_rawCode = raw;
     event.m_uniChar = static_cast<wxChar>(unicode);
+    event.m_rawFlags = hardware;
     event.SetEventObject(target);
     const bool consumed = target->GetEventHandler()->ProcessEvent(event);
     ++eventCount;
     const State after = read();
 
-    char keyText[96];
-    std::snprintf(keyText, sizeof keyText, "key 0x%x, character 0x%x on window %d", raw,
-                  static_cast<unsigned>(unicode), window);
+    char keyText[128];
+    std::snprintf(keyText, sizeof keyText, "key 0x%x, character 0x%x, hardware code %u on window %d",
+                  raw, static_cast<unsigned>(unicode), hardware, window);
     if (!consumed)
         fail("a key-down was not consumed", keyText);
-    const int control = controlForKey(raw, unicode);
+    const int control = controlForKey(raw, hardware);
     if (control == 0) {
         if (!(after == before))
             fail("a key that does nothing changed the state",
@@ -354,7 +359,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const int window = (selector - 0x80) % 25;
             const std::uint32_t raw = read32(data, size, at);
             const std::int32_t unicode = static_cast<std::int32_t>(read32(data, size, at));
-            key(window, raw, unicode);
+            const std::uint32_t hardware = read32(data, size, at);
+            key(window, raw, unicode, hardware);
             checkState(read());
         }
     }

@@ -4,8 +4,9 @@
 #
 # gui seeds are scripts of events, in the encoding gui_fuzzer.cpp describes:
 #   a button name (0-9 . + - * / ^ root |X| X! = +/- <- CLR) clicks that button;
-#   key@WINDOW:RAW:UNICODE presses a key on WINDOW (frame, display or a button name), with the
-#   raw key code and the Unicode key in hexadecimal or decimal.
+#   key@WINDOW:RAW:UNICODE[:HARDWARE] presses a key on WINDOW (frame, display or a button name),
+#   with the raw key code, the Unicode key and the hardware key code (default 0) in hexadecimal
+#   or decimal.
 # calc_math seeds are lines of calls: a function name and one or two operands, each written as
 # 20 hex digits, sign-and-exponent then significand (3fff:8000000000000000 is 1).
 set -euo pipefail
@@ -27,12 +28,12 @@ le32() {
 
 # gui_seed NAME "SCRIPT"
 gui_seed() {
-    local name=$1 token window raw unicode w
+    local name=$1 token window raw unicode hardware w
     local -a tokens
     read -r -d '' -a tokens <<<"$2" || true
     for token in "${tokens[@]}"; do
         if [[ $token == key@* ]]; then
-            IFS=: read -r window raw unicode <<<"${token#key@}"
+            IFS=: read -r window raw unicode hardware <<<"${token#key@}"
             case $window in
                 frame) w=0 ;;
                 display) w=1 ;;
@@ -41,6 +42,7 @@ gui_seed() {
             byte $((0x80 + w))
             le32 "$raw"
             le32 "$unicode"
+            le32 "${hardware:-0}"
         else
             byte "${ids[$token]:?unknown button $token}"
         fi
@@ -77,13 +79,14 @@ gui_seed divide-by-zero "7 / 0 = 0 root 0 ="
 gui_seed long-entry "9 9 9 9 9 9 9 9 9 9 9 9 9 9 9 9 9 9 9 9 9 9 9 9 9 9 9 9 9 9 9 . +/- <- +/- 1"
 gui_seed sign-and-point "+/- . 5 <- <- <- +/- +/- . <- 3 |X|"
 gui_seed evaluation "5 + 3 * 2 = 1 / 3 = = * 3 = 2 ^ 1 0 = 2 7 root 3 ="
-# Keys: the keypad, Backspace, both Enter keys, digits by character, and keys that do nothing.
+# Keys: the keypad, Backspace, both Enter keys, the number row's digit keys (plain, shifted, and a
+# digit character without its key), and keys that do nothing.
 gui_seed keypad "key@frame:0xffb1:0 key@display:0xffb2:0 key@+:0xffab:0x2b key@=:0xffb3:0
     key@5:0xff0d:0xd key@7:0xffaa:0 key@frame:0xffb9:0 key@CLR:0xff8d:0xd"
 gui_seed keypad-operators "key@display:0xffb8:0 key@display:0xffaf:0x2f key@1:0xffb2:0
     key@1:0xffad:0x2d key@X!:0xffae:0x2e key@root:0xff08:0x8 key@.:0xff0d:0xd"
-gui_seed characters "key@frame:0x37:0x37 key@display:0x30:0x30 key@9:0x1234:0x34
-    key@frame:0xffac:0x2c key@2:0xffff:0x7f key@3:0x20:0x20"
+gui_seed characters "key@frame:0x37:0x37:16 key@display:0x30:0x30:19 key@9:0x1234:0x34
+    key@4:0x26:0x26:16 key@frame:0xffac:0x2c:91 key@2:0xffff:0x7f:119 key@3:0x20:0x20:65"
 
 math_seed basic "add 3fff:8000000000000000 4000:8000000000000000;
     sub 0000:0000000000000000 8000:0000000000000000;

@@ -40,10 +40,13 @@ step "building in $build"
 options=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DwxWidgets_ROOT_DIR="$toolkit"
          -DCMAKE_BUILD_TYPE=Release -DCALQUO_WERROR=ON)
 if [ "$testing" = 1 ]; then
-    # The start test closes the program's window from outside with a native X client.
+    # The start test closes the program's window from outside with a native X client, and the
+    # layout test presses keys with another.
     mkdir -p "$build"
     g++ -O2 -Wall -Wextra -Werror "$root/tests/close_window.cpp" -lX11 -o "$build/close_window"
-    options+=(-DCALQUO_TESTS=ON -DCALQUO_CLOSE_WINDOW="$build/close_window")
+    g++ -O2 -Wall -Wextra -Werror "$root/tests/press_keys.cpp" -lX11 -lXtst -o "$build/press_keys"
+    options+=(-DCALQUO_TESTS=ON -DCALQUO_CLOSE_WINDOW="$build/close_window"
+              -DCALQUO_PRESS_KEYS="$build/press_keys")
 else
     options+=(-DCALQUO_TESTS=OFF)
 fi

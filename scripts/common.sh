@@ -15,13 +15,17 @@ CALQUO_TEST_PACKAGES+=(weston mutter dbus-daemon openbox python3-gi gir1.2-gtk-3
 # What a screen reader reads: the accessibility bus, its Python bindings, and xdotool to press
 # keys in the window the way a user does.
 CALQUO_TEST_PACKAGES+=(at-spi2-core python3-pyatspi xdotool)
+# Typing under other keyboard layouts: setxkbmap, and XTest for pressing keys by their codes.
+CALQUO_TEST_PACKAGES+=(x11-xkb-utils libxtst-dev)
 
 # To cross-build the Windows executable (scripts/build-windows.sh; the toolkit script adds
 # what building the toolkit needs).
 CALQUO_WINDOWS_BUILD_PACKAGES=(cmake make g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64)
 # To test it: GoogleTest's sources, Wine in a virtual X server, the X query tools and a
-# native compiler for the window closer, and icoutils to read the resources back.
-CALQUO_WINDOWS_TEST_PACKAGES=(googletest wine wine64 xvfb xauth x11-utils g++ libx11-dev icoutils)
+# native compiler for the window closer and the key presser, icoutils to read the resources back,
+# and setxkbmap to switch keyboard layouts.
+CALQUO_WINDOWS_TEST_PACKAGES=(googletest wine wine64 xvfb xauth x11-utils g++ libx11-dev icoutils
+                              x11-xkb-utils libxtst-dev)
 
 calquo_root() { cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd; }
 
@@ -44,15 +48,25 @@ calquo_require_packages() {
     DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -q "${missing[@]}"
 }
 
-# The Czech locale, so that the test of a desktop writing decimal commas runs in one.
+# The Czech locale, so that the test of a desktop writing decimal commas runs in one. It is
+# made from the list in /etc/locale.gen: the locales package rebuilds every locale from that list
+# alone when it is upgraded or reconfigured, and one made beside it would be lost.
 calquo_require_czech_locale() {
-    locale -a 2>/dev/null | grep -qi '^cs_CZ\.utf-\?8$' && return 0
+    local line='cs_CZ.UTF-8 UTF-8' made=0
+    locale -a 2>/dev/null | grep -qi '^cs_CZ\.utf-\?8$' && made=1
+    [ $made = 1 ] && grep -qx "$line" /etc/locale.gen 2>/dev/null && return 0
     if [ "$(id -u)" -ne 0 ]; then
+        [ $made = 1 ] && return 0
         echo "The tests need the cs_CZ.UTF-8 locale. Make it with:" >&2
-        echo "  sudo localedef -i cs_CZ -f UTF-8 cs_CZ.UTF-8" >&2
+        echo "  echo '$line' | sudo tee -a /etc/locale.gen && sudo locale-gen" >&2
         exit 1
     fi
-    localedef -i cs_CZ -f UTF-8 cs_CZ.UTF-8
+    if grep -qx "# *$line" /etc/locale.gen; then
+        sed -i "s/^# *$line\$/$line/" /etc/locale.gen
+    else
+        echo "$line" >>/etc/locale.gen
+    fi
+    locale-gen
 }
 
 # Configures and builds one build directory: calquo_build DIR [cmake options...]

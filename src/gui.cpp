@@ -38,11 +38,13 @@ struct KeyBinding {
     KeyAction action;
 };
 
-// The raw key code is the platform's own code of the key. Keypad digits are matched by
-// it first, so a keypad 7 types a 7 whatever the layout prints on the key; the digit keys
-// of the main keyboard are matched by the character they produce.
+// The keys are those of a Windows keyboard, matched by their virtual-key codes there and by the
+// same keys' codes elsewhere: the numeric keypad's digits and operators, Backspace, both Enter
+// keys, and the digit keys of the main keyboard (mainKeyboardDigit below). Keypad digits are
+// matched by their code first, so a keypad 7 types a 7 whatever the layout prints on the key.
 #if defined(__WXMSW__)
-// Windows virtual-key codes.
+// Windows virtual-key codes. The keypad's decimal key is VK_DECIMAL whether the layout gives it
+// a point or a comma.
 constexpr wxUint32 kRawKeypad0 = 96;  // VK_NUMPAD0 .. VK_NUMPAD9 = 105
 constexpr wxUint32 kRawKeypad9 = 105;
 constexpr KeyBinding kKeyBindings[] = {
@@ -54,20 +56,67 @@ constexpr KeyBinding kKeyBindings[] = {
     {8, KeyAction::Backspace},       // VK_BACK
     {13, KeyAction::Equals},         // VK_RETURN, main and keypad Enter alike
 };
+
+// The digit keys of the main keyboard are VK_0 .. VK_9 on every layout, whatever it prints on
+// them and with Shift or not, and the toolkit reports each of them as its digit character.
+char mainKeyboardDigit(const wxKeyEvent& event)
+{
+    const wxChar character = event.GetUnicodeKey();
+    return character >= '0' && character <= '9' ? static_cast<char>(character) : 0;
+}
 #elif defined(__WXGTK__)
-// GDK key values.
+// GDK key values of the same keys, with Num Lock on for the keypad. The keypad's decimal key
+// sends KP_Decimal, or KP_Separator on layouts that write a decimal comma (German, Polish,
+// Hungarian, ...): both are its decimal point.
 constexpr wxUint32 kRawKeypad0 = 0xffb0;  // GDK_KEY_KP_0 .. GDK_KEY_KP_9 = 0xffb9
 constexpr wxUint32 kRawKeypad9 = 0xffb9;
 constexpr KeyBinding kKeyBindings[] = {
     {0xffaa, KeyAction::Multiply},      // GDK_KEY_KP_Multiply
-    {0xffab, KeyAction::Add},           // GDK_KEY_KP_Add (0xffac, KP_Separator, does nothing)
+    {0xffab, KeyAction::Add},           // GDK_KEY_KP_Add
     {0xffad, KeyAction::Subtract},      // GDK_KEY_KP_Subtract
     {0xffae, KeyAction::DecimalPoint},  // GDK_KEY_KP_Decimal
+    {0xffac, KeyAction::DecimalPoint},  // GDK_KEY_KP_Separator
     {0xffaf, KeyAction::Divide},        // GDK_KEY_KP_Divide
     {0xff08, KeyAction::Backspace},     // GDK_KEY_BackSpace
     {0xff0d, KeyAction::Equals},        // GDK_KEY_Return
     {0xff8d, KeyAction::Equals},        // GDK_KEY_KP_Enter
 };
+
+// The digit keys of the main keyboard: a key types the digit that the active layout puts on it
+// plain or with Shift, as Windows gives those keys VK_0 .. VK_9. The character of the event would
+// not do: Czech, Slovak, French and Belgian number rows give letters and signs unshifted (ě š č,
+// & é "), and for a shifted key the toolkit reports the character of whichever key it finds
+// first for the shifted value (Shift+9 on a US keyboard is reported as the "(" of a key that
+// most keyboards lack). So the key is looked up by its hardware code in GDK's keymap, in the
+// group the event's key value comes from (its lower case under Caps Lock).
+char mainKeyboardDigit(const wxKeyEvent& event)
+{
+    GdkKeymap* keymap = gdk_keymap_get_for_display(gdk_display_get_default());
+    GdkKeymapKey* keys = nullptr;
+    guint* values = nullptr;
+    gint count = 0;
+    if (!gdk_keymap_get_entries_for_keycode(keymap, event.GetRawKeyFlags(), &keys, &values, &count))
+        return 0;
+    const guint value = event.GetRawKeyCode();
+    gint group = 0;
+    for (gint i = 0; i < count; ++i) {
+        if (values[i] == value || values[i] == gdk_keyval_to_lower(value)) {
+            group = keys[i].group;
+            break;
+        }
+    }
+    char digit = 0;
+    for (gint level = 0; level <= 1 && digit == 0; ++level) {
+        for (gint i = 0; i < count; ++i) {
+            if (keys[i].group == group && keys[i].level == level && values[i] >= GDK_KEY_0 &&
+                values[i] <= GDK_KEY_9)
+                digit = static_cast<char>('0' + (values[i] - GDK_KEY_0));
+        }
+    }
+    g_free(keys);
+    g_free(values);
+    return digit;
+}
 #else
 #error "no key table for this toolkit port"
 #endif
@@ -514,9 +563,8 @@ void CalcFrame::keyHandler(wxKeyEvent& event)
         return;
     }
 
-    const wxChar character = event.GetUnicodeKey();
-    if (character >= '0' && character <= '9') {
-        numberPress(wxString::Format("%c", character).mb_str(wxConvLibc));
+    if (const char digit = mainKeyboardDigit(event)) {
+        numberPress(wxString::Format("%c", digit).mb_str(wxConvLibc));
         return;
     }
 

@@ -1,6 +1,7 @@
 // Every key code, sent as a key-down to each of the 25 windows the keyboard is bound on: the
 // keys of the keyboard table act, each once, and every other key leaves the display and the
-// state exactly as they were.
+// state exactly as they were. Key values and characters are swept alone, and then every key of
+// the test server's keyboard (the US layout) with its hardware code, plain and shifted.
 #include "calc_probe.h"
 #include "gui.h"
 
@@ -8,6 +9,8 @@
 #include <wx/app.h>
 #include <wx/stopwatch.h>
 #include <wx/utils.h>
+
+#include <gtk/gtk.h>
 
 #include <cstdint>
 #include <string>
@@ -42,6 +45,7 @@ const struct {
     {0xffad, {kQuotientShown.shown, OP_SUB, true, kQuotientShown.memory}},  // KP_Subtract
     {0xffaf, {kQuotientShown.shown, OP_DIV, true, kQuotientShown.memory}},  // KP_Divide
     {0xffae, {"12.", OP_DIV, false, 4}},                                    // KP_Decimal
+    {0xffac, {"12.", OP_DIV, false, 4}},                                    // KP_Separator
     {0xff08, {"1", OP_DIV, false, 4}},                                      // BackSpace
     {0xff0d, kQuotientShown},                                               // Return
     {0xff8d, kQuotientShown},                                               // KP_Enter
@@ -60,14 +64,14 @@ std::string describe(const State& s)
 
 TEST(EveryKey, OnlyTheKeysOfTheTableActEachOnce)
 {
-    // The expected effect of each raw code (with no character) and of each character (with
-    // no key value); nullptr where nothing may change.
-    std::vector<const State*> byRaw(0x10000, nullptr), byCharacter(0x10000, nullptr);
+    // The expected effect of each raw code (with no character); nullptr where nothing may
+    // change. A character alone (with no key value) changes nothing: even the main keyboard's
+    // digits are keys, found by their hardware codes.
+    std::vector<const State*> byRaw(0x10000, nullptr);
     State digitTyped[10];
     for (int d = 0; d < 10; ++d) {
         digitTyped[d] = {kStart.shown + wxString::Format("%d", d), OP_DIV, false, 4};
         byRaw[kKeypad0 + d] = &digitTyped[d];
-        byCharacter['0' + d] = &digitTyped[d];
     }
     for (const auto& key : kRawKeys)
         byRaw[key.raw] = &key.effect;
@@ -97,17 +101,20 @@ TEST(EveryKey, OnlyTheKeysOfTheTableActEachOnce)
 
     std::vector<std::string> failures;  // the first few, in full
     long failed = 0;
-    auto press = [&](wxWindow* target, wxUint32 raw, wxChar character, const State* expected) {
+    auto press = [&](wxWindow* target, wxUint32 raw, wxChar character, const State* expected,
+                     wxUint32 hardware = 0) {
         wxKeyEvent event(wxEVT_KEY_DOWN);
         event.m_rawCode = raw;
         event.m_uniChar = character;
+        event.m_rawFlags = hardware;
         event.SetEventObject(target);
         const bool consumed = target->GetEventHandler()->ProcessEvent(event);
         const State after = read();
         const State& want = expected ? *expected : kStart;
         if ((!consumed || !(after == want)) && ++failed <= 20) {
-            failures.push_back(wxString::Format("key 0x%x, character 0x%x on window %d (%s): ",
-                                                raw, static_cast<unsigned>(character),
+            failures.push_back(wxString::Format("key 0x%x, character 0x%x, hardware code %u on "
+                                                "window %d (%s): ",
+                                                raw, static_cast<unsigned>(character), hardware,
                                                 target->GetId(), target->GetLabel())
                                    .utf8_string() +
                                (consumed ? "" : "not consumed; ") + "expected " +
@@ -122,7 +129,30 @@ TEST(EveryKey, OnlyTheKeysOfTheTableActEachOnce)
         for (wxUint32 raw = 0; raw <= 0xffff; ++raw)
             press(target, raw, 0, byRaw[raw]);
         for (wxUint32 character = 1; character <= 0xffff; ++character)
-            press(target, kNoKey, static_cast<wxChar>(character), byCharacter[character]);
+            press(target, kNoKey, static_cast<wxChar>(character), nullptr);
+    }
+
+    // Every key of the keyboard, plain and shifted, as the toolkit reports a press of it: its
+    // hardware code and the key value it sends. The number row (X key codes 10 to 19) types 1 to
+    // 9 and 0 both ways; every other key acts only by its key value, as above.
+    GdkKeymap* keymap = gdk_keymap_get_for_display(gdk_display_get_default());
+    for (guint hardware = 8; hardware <= 255; ++hardware) {
+        GdkKeymapKey* keys = nullptr;
+        guint* values = nullptr;
+        gint count = 0;
+        if (!gdk_keymap_get_entries_for_keycode(keymap, hardware, &keys, &values, &count))
+            continue;
+        for (gint i = 0; i < count; ++i) {
+            if (keys[i].group != 0 || keys[i].level > 1)
+                continue;
+            const State* expected = hardware >= 10 && hardware <= 19 ? &digitTyped[(hardware - 9) % 10]
+                                    : values[i] <= 0xffff                 ? byRaw[values[i]]
+                                                                          : nullptr;
+            for (wxWindow* target : windows)
+                press(target, values[i], 0, expected, hardware);
+        }
+        g_free(keys);
+        g_free(values);
     }
     for (const std::string& failure : failures)
         ADD_FAILURE() << failure;

@@ -21,9 +21,11 @@
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <limits>
 #include <memory>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -736,6 +738,12 @@ constexpr wxUint32 kKeypad0 = 96, kMultiply = 106, kAdd = 107, kSeparator = 108,
                    kHome = 36, kEnd = 35, kUp = 38, kLeft = 37, kInsert = 45, kMainDigit0 = 48,
                    kEquals = 187, kMinus = 189, kPeriod = 190, kComma = 188;
 constexpr wxUint32 letter(char c) { return static_cast<wxUint32>(c - 'a' + 'A'); }
+// A shifted digit key is still the digit's virtual key; there is no hardware code to send.
+constexpr wxUint32 kMainShifted7 = '7';
+constexpr wxUint32 digitKey(int) { return 0; }
+// The digit keys are matched by the character the toolkit reports for them, which is their
+// virtual key's; the keypad separator does nothing.
+constexpr bool kCharacterAloneTypes = true, kSeparatorIsPoint = false;
 #else
 // GDK key values; with Num Lock off the keypad reports its navigation keys.
 constexpr wxUint32 kKeypad0 = 0xffb0, kMultiply = 0xffaa, kAdd = 0xffab, kSeparator = 0xffac,
@@ -745,6 +753,12 @@ constexpr wxUint32 kKeypad0 = 0xffb0, kMultiply = 0xffaa, kAdd = 0xffab, kSepara
                    kLeft = 0xff96, kInsert = 0xff9e, kMainDigit0 = 0x30, kEquals = 0x3d,
                    kMinus = 0x2d, kPeriod = 0x2e, kComma = 0x2c;
 constexpr wxUint32 letter(char c) { return static_cast<wxUint32>(c); }
+constexpr wxUint32 kMainShifted7 = 0x26;  // ampersand, Shift+7 on the US layout
+// The X key codes of the US number row's 1 .. 9, 0 (the test's display server keeps that layout).
+constexpr wxUint32 digitKey(int digit) { return digit == 0 ? 19 : 9 + digit; }
+// A digit key is found by its hardware code in the layout, not by the character of the event;
+// the keypad's decimal key sends KP_Separator on layouts that write a decimal comma.
+constexpr bool kCharacterAloneTypes = false, kSeparatorIsPoint = true;
 #endif
 
 }  // namespace keys
@@ -762,11 +776,12 @@ protected:
 
     // Sends one key-down to a window, as the toolkit does for a press there; returns whether
     // the window's handlers took it (and so kept it from the control's own handling).
-    static bool press(wxWindow* target, wxUint32 rawCode, wxChar unicode)
+    static bool press(wxWindow* target, wxUint32 rawCode, wxChar unicode, wxUint32 hardwareCode = 0)
     {
         wxKeyEvent event(wxEVT_KEY_DOWN);
         event.m_rawCode = rawCode;
         event.m_uniChar = unicode;
+        event.m_rawFlags = hardwareCode;  // GTK's hardware key code; unused on Windows
         event.SetEventObject(target);
         return target->GetEventHandler()->ProcessEvent(event);
     }
@@ -782,25 +797,29 @@ TEST_F(KeyboardTest, EachKeyActsOnceOnEveryBoundWindow)
         wxChar unicode;
         const char* shown;
         Operation_t op;
+        wxUint32 hardwareCode = 0;  // the main keyboard's keys only
     } kKeys[] = {
-        {"main 7", kMainDigit0 + 7, '7', "127", OP_NONE},
-        {"main 0", kMainDigit0, '0', "120", OP_NONE},
+        {"main 7", kMainDigit0 + 7, '7', "127", OP_NONE, digitKey(7)},
+        {"main 7 with Shift", kMainShifted7, kMainShifted7, "127", OP_NONE, digitKey(7)},
+        {"main 0", kMainDigit0, '0', "120", OP_NONE, digitKey(0)},
         {"keypad 7", kKeypad0 + 7, '7', "127", OP_NONE},
         {"keypad 7, no character", kKeypad0 + 7, 0, "127", OP_NONE},
         {"keypad 0", kKeypad0, '0', "120", OP_NONE},
         {"keypad 9", kKeypad0 + 9, '9', "129", OP_NONE},
-        {"digit with an unknown code", 0x1234, '4', "124", OP_NONE},
+        {"digit character with an unknown code", 0x1234, '4', kCharacterAloneTypes ? "124" : "12",
+         OP_NONE},
         {"keypad multiply", kMultiply, '*', "12.0000", OP_MUL},
         {"keypad add", kAdd, '+', "12.0000", OP_ADD},
         {"keypad subtract", kSubtract, '-', "12.0000", OP_SUB},
         {"keypad divide", kDivide, '/', "12.0000", OP_DIV},
         {"keypad decimal", kDecimal, '.', "12.", OP_NONE},
         {"keypad decimal printing a comma", kDecimal, ',', "12.", OP_NONE},
+        // the comma layouts' keypad decimal key under X; a key of its own on Windows
+        {"keypad separator", kSeparator, ',', kSeparatorIsPoint ? "12." : "12", OP_NONE},
         {"Backspace", kBackspace, 8, "1", OP_NONE},
         {"Enter", kEnter, 13, "12.0000", OP_NONE},
         {"keypad Enter", kKeypadEnter, 13, "12.0000", OP_NONE},
         // keys that do nothing
-        {"keypad separator", kSeparator, ',', "12", OP_NONE},
         {"Delete", kDelete, 127, "12", OP_NONE},
         {"Escape", kEscape, 27, "12", OP_NONE},
         {"F1", kF1, 0, "12", OP_NONE},
@@ -829,7 +848,8 @@ TEST_F(KeyboardTest, EachKeyActsOnceOnEveryBoundWindow)
             SCOPED_TRACE(wxString(key.label) + " on " +
                          (target == frame ? wxString("the frame") : target->GetLabel()));
             setState("12", false, OP_NONE, 0);
-            EXPECT_TRUE(press(target, key.rawCode, key.unicode)) << "the key was not consumed";
+            EXPECT_TRUE(press(target, key.rawCode, key.unicode, key.hardwareCode))
+                << "the key was not consumed";
             EXPECT_EQ(key.shown, shown());
             EXPECT_EQ(key.op, frame->currentOperation);
             EXPECT_EQ(wxString(key.shown).Contains(".0000"), frame->showingResult);
@@ -1057,6 +1077,71 @@ TEST_F(RealKeyboardTest, FocusedDisplayShowsItsRingAndNoTextCursor)
         for (size_t i = 0; i < plainInside.size(); ++i)
             differing += plainInside[i] != focusedInside[i];
         EXPECT_EQ(0u, differing) << "pixels inside the focused display differ from the unfocused";
+    }
+}
+#endif
+
+#ifdef __WXGTK__
+// The keyboards people type on, each made the X server's layout in turn, with real presses of
+// the keys by their hardware codes: the ten keys that carry the digits type them plain and with
+// Shift, and the keypad's decimal key is the point, as Calquo.exe types on the same keys
+// (tests/wine_layouts_test.sh holds it to the same table of layouts).
+TEST_F(RealKeyboardTest, EveryLayoutTypesItsDigits)
+{
+    struct Layout {
+        std::string name;
+        std::vector<std::string> digitKeys;  // X key codes of 1 .. 9 and 0
+    };
+    std::vector<Layout> layouts;
+    std::ifstream table(CALQUO_KEYBOARD_LAYOUTS);
+    for (std::string line; std::getline(table, line);) {
+        std::istringstream fields(line);
+        Layout layout;
+        if (line.empty() || line[0] == '#' || !(fields >> layout.name))
+            continue;
+        for (std::string key; fields >> key;)
+            layout.digitKeys.push_back(key);
+        ASSERT_EQ(10u, layout.digitKeys.size()) << line;
+        layouts.push_back(layout);
+    }
+    ASSERT_FALSE(layouts.empty()) << "no layouts read from " << CALQUO_KEYBOARD_LAYOUTS;
+
+    auto command = [](const std::string& program, const std::vector<std::string>& args) {
+        std::string line = program;
+        for (const std::string& arg : args)
+            line += " " + arg;
+        return line;
+    };
+    // The server keeps the layout after the test: the US one is put back, whatever happens.
+    struct RestoreLayout {
+        ~RestoreLayout() { EXPECT_EQ(0, std::system("setxkbmap us")); }
+    } restore;
+
+    focus(button(ID_NUM5));
+    for (const Layout& layout : layouts) {
+        SCOPED_TRACE("layout " + layout.name);
+        ASSERT_EQ(0, std::system(("setxkbmap " + layout.name).c_str()));
+        std::vector<std::string> shifted;
+        for (const std::string& key : layout.digitKeys)
+            shifted.push_back("shift+" + key);
+        const struct {
+            const char* label;
+            std::vector<std::string> keys;
+            const char* typed;
+        } kPresses[] = {
+            {"digit keys", layout.digitKeys, "1234567890"},
+            {"digit keys with Shift", shifted, "1234567890"},
+            // keypad 1, the keypad's decimal key, keypad 5
+            {"keypad", {"numlock-on", "87", "91", "84"}, "1.5"},
+        };
+        for (const auto& presses : kPresses) {
+            SCOPED_TRACE(presses.label);
+            click(ID_CLEAR);
+            ASSERT_EQ(0, std::system(command(CALQUO_PRESS_KEYS, presses.keys).c_str()));
+            // The keys are all with the server: once the display shows what they type, they
+            // have been handled, and one typing anything else leaves another text.
+            EXPECT_TRUE(yieldUntil([&] { return shown() == presses.typed; })) << shown();
+        }
     }
 }
 #endif

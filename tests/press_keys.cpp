@@ -1,0 +1,68 @@
+// Presses keys through the X server (XTest) as a keyboard does, by their hardware key codes, so
+// that the active keyboard layout decides what each one types. Each argument is one key:
+//   N            the key with X key code N, pressed and released
+//   shift+N      the same with Shift held
+//   numlock-on   Num Lock turned on, if it is off
+// The keys go to whichever window has the keyboard focus. Exits once the server has them all.
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+void tap(Display* display, unsigned keycode, bool shift)
+{
+    const KeyCode shiftKey = XKeysymToKeycode(display, XK_Shift_L);
+    if (shift)
+        XTestFakeKeyEvent(display, shiftKey, True, CurrentTime);
+    XTestFakeKeyEvent(display, keycode, True, CurrentTime);
+    XTestFakeKeyEvent(display, keycode, False, CurrentTime);
+    if (shift)
+        XTestFakeKeyEvent(display, shiftKey, False, CurrentTime);
+}
+
+bool numLockOn(Display* display)
+{
+    XkbStateRec state;
+    XkbGetState(display, XkbUseCoreKbd, &state);
+    return (state.locked_mods & XkbKeysymToModifiers(display, XK_Num_Lock)) != 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s KEY...  (KEY: N, shift+N or numlock-on)\n", argv[0]);
+        return 2;
+    }
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) {
+        std::fprintf(stderr, "cannot open the display\n");
+        return 2;
+    }
+    for (int i = 1; i < argc; ++i) {
+        const char* key = argv[i];
+        if (std::strcmp(key, "numlock-on") == 0) {
+            if (!numLockOn(display))
+                tap(display, XKeysymToKeycode(display, XK_Num_Lock), false);
+            continue;
+        }
+        const bool shift = std::strncmp(key, "shift+", 6) == 0;
+        char* end = nullptr;
+        const long keycode = std::strtol(shift ? key + 6 : key, &end, 10);
+        if (*end != '\0' || keycode < 8 || keycode > 255) {
+            std::fprintf(stderr, "not a key: %s\n", key);
+            return 2;
+        }
+        tap(display, static_cast<unsigned>(keycode), shift);
+    }
+    XSync(display, False);
+    XCloseDisplay(display);
+    return 0;
+}

@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# Calquo.exe under Wine, typed on through the X server with each keyboard layout of
+# keyboard_layouts.txt, as the Linux build's test of the same table does: for each layout the
+# program is started afresh (Wine reads the layout when a program starts), the ten keys that
+# carry the digits are pressed plain, then with Shift, then keypad 1, the keypad's decimal key
+# and keypad 5 with Num Lock on, and the display is read back after each round.
+# Usage: wine_layouts_test.sh Calquo.exe keyboard_layouts.txt press_keys display_text.exe
+#                             close_window [wine]
+set -euo pipefail
+exe=$1
+layouts=$2
+press_keys=$3
+display_text=$4
+close_window=$5
+wine=${6:-wine}
+failures=0
+pid=""
+cleanup() {
+    [ -z "$pid" ] || kill "$pid" 2>/dev/null || true
+    setxkbmap us
+}
+trap cleanup EXIT
+
+# The display's text, once it reads WANT or after five seconds.
+read_display() {
+    local want=$1 text=""
+    for _ in $(seq 50); do
+        text=$("$wine" "$display_text" 2>/dev/null | tr -d '\r') || text=""
+        [ "$text" = "$want" ] && break
+        sleep 0.1
+    done
+    printf '%s' "$text"
+}
+
+while read -r layout keys; do
+    case "$layout" in "" | "#"*) continue ;; esac
+    read -ra digit_keys <<<"$keys"
+    setxkbmap "$layout"
+    "$wine" "$exe" &
+    pid=$!
+    [ "$(read_display 0)" = 0 ] || { echo "FAIL: $layout: the program did not start" >&2; exit 1; }
+
+    # The entry grows by each round: typing is never cleared in between.
+    typed=""
+    for round in plain shift keypad; do
+        case $round in
+            plain) args=("${digit_keys[@]}") add=1234567890 ;;
+            shift) args=("${digit_keys[@]/#/shift+}") add=1234567890 ;;
+            keypad) args=(numlock-on 87 91 84) add=1.5 ;;
+        esac
+        "$press_keys" "${args[@]}"
+        typed+=$add
+        shown=$(read_display "$typed")
+        if [ "$shown" = "$typed" ]; then
+            echo "ok: $layout, $round keys: $shown"
+        else
+            echo "FAIL: $layout, $round keys: the display shows [$shown], not [$typed]" >&2
+            failures=$((failures + 1))
+        fi
+    done
+
+    "$close_window" Calquo
+    wait "$pid" || true
+    pid=""
+done <"$layouts"
+
+[ "$failures" = 0 ] || { echo "FAIL: $failures rounds typed wrong" >&2; exit 1; }
+echo "PASS: every layout types its digits, plain and with Shift, and the keypad's point"
