@@ -187,7 +187,7 @@ CalcFrame::CalcFrame(const wxString& title)
     display->SetFont(wxFont(20, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL,
                             false, wxEmptyString, wxFONTENCODING_DEFAULT));
     hideTextCursor(display);
-    setAccessibleName(display, "Displej");
+    setAccessibleName(display, L"Displej");
     displaySizer->Add(display, 0, wxALL, 5);
     mainSizer->Add(displaySizer, 0, wxEXPAND, 5);
 
@@ -234,38 +234,40 @@ CalcFrame::CalcFrame(const wxString& title)
 
     // In creation order, which is also the keyboard navigation order. A button whose label is a
     // symbol has a name of words for screen readers, which would spell the symbol or say nothing;
-    // the digits are spoken by their labels. The tooltips stay what they describe.
+    // the digits are spoken by their labels. The tooltips stay what they describe. The names are
+    // Czech with its diacritics, as a Czech voice must read them; wide literals reach the
+    // toolkit as they are written here, whatever the locale's encoding.
     static const struct {
         wxButton* CalcFrame::*field;
         const wchar_t* label;
-        const char* spokenName;
+        const wchar_t* spokenName;
         int id;
         int row, column, rowSpan;
         wxToolTip* CalcFrame::*tooltip;
     } buttons[] = {
-        {&CalcFrame::buttonEqu, L"=", "Rovna se", ID_EQU, 4, 3, 2, &CalcFrame::tipEqu},
-        {&CalcFrame::buttonClear, L"CLR", "Vymazat vse", ID_CLEAR, 0, 2, 1, &CalcFrame::tipClear},
-        {&CalcFrame::buttonCe, L"\u232B", "Smazat cislici", ID_CE, 0, 3, 1, &CalcFrame::tipCe},
-        {&CalcFrame::buttonAbs, L"|X|", "Absolutni hodnota", ID_ABS, 0, 0, 1, &CalcFrame::tipAbs},
-        {&CalcFrame::buttonSqr, L"\u221A", "Odmocnina", ID_SQR, 1, 0, 1, &CalcFrame::tipSqr},
-        {&CalcFrame::buttonPow, L"^", "Mocnina", ID_POW, 1, 1, 1, &CalcFrame::tipPow},
-        {&CalcFrame::buttonDiv, L"/", "Deleno", ID_DIV, 1, 2, 1, &CalcFrame::tipDiv},
-        {&CalcFrame::buttonMul, L"*", "Krat", ID_MUL, 1, 3, 1, &CalcFrame::tipMul},
-        {&CalcFrame::buttonFact, L"X!", "Faktorial", ID_FACT, 0, 1, 1, &CalcFrame::tipFact},
+        {&CalcFrame::buttonEqu, L"=", L"Rovná se", ID_EQU, 4, 3, 2, &CalcFrame::tipEqu},
+        {&CalcFrame::buttonClear, L"CLR", L"Vymazat vše", ID_CLEAR, 0, 2, 1, &CalcFrame::tipClear},
+        {&CalcFrame::buttonCe, L"\u232B", L"Smazat číslici", ID_CE, 0, 3, 1, &CalcFrame::tipCe},
+        {&CalcFrame::buttonAbs, L"|X|", L"Absolutní hodnota", ID_ABS, 0, 0, 1, &CalcFrame::tipAbs},
+        {&CalcFrame::buttonSqr, L"\u221A", L"Odmocnina", ID_SQR, 1, 0, 1, &CalcFrame::tipSqr},
+        {&CalcFrame::buttonPow, L"^", L"Mocnina", ID_POW, 1, 1, 1, &CalcFrame::tipPow},
+        {&CalcFrame::buttonDiv, L"/", L"Děleno", ID_DIV, 1, 2, 1, &CalcFrame::tipDiv},
+        {&CalcFrame::buttonMul, L"*", L"Krát", ID_MUL, 1, 3, 1, &CalcFrame::tipMul},
+        {&CalcFrame::buttonFact, L"X!", L"Faktoriál", ID_FACT, 0, 1, 1, &CalcFrame::tipFact},
         {&CalcFrame::button7, L"7", nullptr, ID_NUM7, 2, 0, 1, &CalcFrame::tip7},
         {&CalcFrame::button8, L"8", nullptr, ID_NUM8, 2, 1, 1, &CalcFrame::tip8},
         {&CalcFrame::button9, L"9", nullptr, ID_NUM9, 2, 2, 1, &CalcFrame::tip9},
-        {&CalcFrame::buttonAdd, L"+", "Plus", ID_ADD, 3, 3, 1, &CalcFrame::tipAdd},
+        {&CalcFrame::buttonAdd, L"+", L"Plus", ID_ADD, 3, 3, 1, &CalcFrame::tipAdd},
         {&CalcFrame::button4, L"4", nullptr, ID_NUM4, 3, 0, 1, &CalcFrame::tip4},
         {&CalcFrame::button5, L"5", nullptr, ID_NUM5, 3, 1, 1, &CalcFrame::tip5},
         {&CalcFrame::button6, L"6", nullptr, ID_NUM6, 3, 2, 1, &CalcFrame::tip6},
-        {&CalcFrame::buttonSub, L"-", "Minus", ID_SUB, 2, 3, 1, &CalcFrame::tipSub},
+        {&CalcFrame::buttonSub, L"-", L"Minus", ID_SUB, 2, 3, 1, &CalcFrame::tipSub},
         {&CalcFrame::button1, L"1", nullptr, ID_NUM1, 4, 0, 1, &CalcFrame::tip1},
         {&CalcFrame::button2, L"2", nullptr, ID_NUM2, 4, 1, 1, &CalcFrame::tip2},
         {&CalcFrame::button3, L"3", nullptr, ID_NUM3, 4, 2, 1, &CalcFrame::tip3},
-        {&CalcFrame::buttonSgn, L"+/-", "Zmena znamenka", ID_SGN, 5, 0, 1, &CalcFrame::tipSgn},
+        {&CalcFrame::buttonSgn, L"+/-", L"Změna znaménka", ID_SGN, 5, 0, 1, &CalcFrame::tipSgn},
         {&CalcFrame::button0, L"0", nullptr, ID_NUM0, 5, 1, 1, &CalcFrame::tip0},
-        {&CalcFrame::buttonDec, L".", "Desetinna tecka", ID_DEC, 5, 2, 1, &CalcFrame::tipDec},
+        {&CalcFrame::buttonDec, L".", L"Desetinná tečka", ID_DEC, 5, 2, 1, &CalcFrame::tipDec},
     };
     for (const auto& entry : buttons) {
         // A two-row button also covers the 5-pixel gap and the borders between its rows.

@@ -24,16 +24,26 @@ STEPS = [
     (("click", "Plus"), ["2.0000"]),
     (("key", "3"), ["3"]),
     (("key", "Return"), ["5.0000"]),
-    (("click", "Deleno"), []),  # 5.0000 stays 5.0000: nothing changes, nothing is said
+    (("click", "Děleno"), []),  # 5.0000 stays 5.0000: nothing changes, nothing is said
     (("key", "0"), ["0"]),
     (("key", "Return"), ["0.0000"]),  # division by zero shows 0
     (("key", "7"), ["7"]),
     (("key", "BackSpace"), ["0"]),
     (("key", "4"), ["4"]),
-    (("click", "Vymazat vse"), ["0"]),
+    (("click", "Vymazat vše"), ["0"]),
 ]
-# A name is a digit or words: what a speech synthesiser says as it is written.
-SPEAKABLE = re.compile(r"^([0-9]|[A-Z][a-z]*( [a-z]+)*)$")
+# The buttons' names in the order Tab reaches them: words where the label is a symbol, spelt
+# in Czech with its diacritics (a Czech voice reads "Deleno" as written, not as "Děleno").
+NAMES = [
+    "Rovná se", "Vymazat vše", "Smazat číslici", "Absolutní hodnota", "Odmocnina", "Mocnina",
+    "Děleno", "Krát", "Faktoriál", "7", "8", "9", "Plus", "4", "5", "6", "Minus", "1", "2", "3",
+    "Změna znaménka", "0", "Desetinná tečka",
+]
+# A name is a digit or Czech words: what a speech synthesiser says as it is written. A name
+# garbled on its way (UTF-8 read as another encoding) has letters outside the alphabet.
+UPPER = "A-ZÁČĎÉĚÍŇÓŘŠŤÚŮÝŽ"
+LOWER = "a-záčďéěíňóřšťúůýž"
+SPEAKABLE = re.compile(r"^([0-9]|[%s][%s]*( [%s]+)*)$" % (UPPER, LOWER, LOWER))
 
 failures = []
 
@@ -82,6 +92,8 @@ def check_names(window):
             fail("button %r has no description" % button.name)
     if len(set(names)) != len(names):
         fail("two buttons share a name: %s" % names)
+    if names != NAMES:
+        fail("the buttons' names in Tab order are %s, not %s" % (names, NAMES))
     return {b.name: b for b in buttons}
 
 
