@@ -30,6 +30,9 @@ constexpr long kEntryMaxLength = 30;
 const wxSize kMinSize(250, 350);
 const wxSize kMaxSize(255, 355);
 
+// The display's name for screen readers.
+const char kDisplayName[] = "Displej";
+
 // What a recognised key does besides typing a digit.
 enum class KeyAction { Multiply, Add, Subtract, DecimalPoint, Divide, Backspace, Equals };
 
@@ -138,7 +141,7 @@ CalcFrame::CalcFrame(const wxString& title)
     display->SetFont(wxFont(20, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL,
                             false, wxEmptyString, wxFONTENCODING_DEFAULT));
     hideTextCursor(display);
-    setAccessibleName(display, "Displej");
+    setAccessibleName(display, kDisplayName);
     displaySizer->Add(display, 0, wxALL, 5);
     mainSizer->Add(displaySizer, 0, wxEXPAND, 5);
 
@@ -580,6 +583,6 @@ void CalcFrame::announceDisplay()
     const wxString text = display->GetValue();
     if (text != announcedText) {
         announcedText = text;
-        announce(this, text);
+        announce(display, kDisplayName, text);
     }
 }
