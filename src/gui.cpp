@@ -247,6 +247,13 @@ CalcFrame::CalcFrame(const wxString& title)
     SetSizer(mainSizer);
     Layout();
     Centre(wxBOTH);
+#ifdef __WXMSW__
+    // The focus starts on the display, whose name and number a screen reader reads first, as on
+    // GTK. The toolkit gives a frame's first focus to the first control that takes it from the
+    // keyboard, which a read-only text control does not; the control it is told of here comes
+    // first instead, when the frame is first activated.
+    WXSetPendingFocus(display);
+#endif
 }
 
 CalcFrame::~CalcFrame() = default;
