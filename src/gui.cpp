@@ -30,6 +30,9 @@ constexpr long kEntryMaxLength = 30;
 const wxSize kMinSize(250, 350);
 const wxSize kMaxSize(255, 355);
 
+// The display's name for screen readers.
+const wchar_t kDisplayName[] = L"Displej";
+
 // What a recognised key does besides typing a digit.
 enum class KeyAction { Multiply, Add, Subtract, DecimalPoint, Divide, Backspace, Equals };
 
@@ -187,7 +190,7 @@ CalcFrame::CalcFrame(const wxString& title)
     display->SetFont(wxFont(20, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL,
                             false, wxEmptyString, wxFONTENCODING_DEFAULT));
     hideTextCursor(display);
-    setAccessibleName(display, L"Displej");
+    setAccessibleName(display, kDisplayName);
     displaySizer->Add(display, 0, wxALL, 5);
     mainSizer->Add(displaySizer, 0, wxEXPAND, 5);
 
@@ -295,6 +298,13 @@ CalcFrame::CalcFrame(const wxString& title)
     SetSizer(mainSizer);
     Layout();
     Centre(wxBOTH);
+#ifdef __WXMSW__
+    // The focus starts on the display, whose name and number a screen reader reads first, as on
+    // GTK. The toolkit gives a frame's first focus to the first control that takes it from the
+    // keyboard, which a read-only text control does not; the control it is told of here comes
+    // first instead, when the frame is first activated.
+    WXSetPendingFocus(display);
+#endif
 }
 
 CalcFrame::~CalcFrame() = default;
@@ -630,6 +640,6 @@ void CalcFrame::announceDisplay()
     const wxString text = display->GetValue();
     if (text != announcedText) {
         announcedText = text;
-        announce(this, text);
+        announce(display, kDisplayName, text);
     }
 }

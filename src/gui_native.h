@@ -14,5 +14,6 @@ void hideTextCursor(wxTextCtrl* text);
 // Gives a control the name a screen reader speaks for it in place of its label.
 void setAccessibleName(wxWindow* control, const wxString& name);
 
-// Has a screen reader speak the text once, whichever control of the window has the focus.
-void announce(wxWindow* window, const wxString& text);
+// Has a screen reader speak the display's new text once, whichever control of the window has
+// the focus. name is the display's own name, as given to setAccessibleName.
+void announce(wxTextCtrl* display, const wxString& name, const wxString& text);
