@@ -90,35 +90,28 @@ constexpr KeyBinding kKeyBindings[] = {
 // not do: Czech, Slovak, French and Belgian number rows give letters and signs unshifted (ě š č,
 // & é "), and for a shifted key the toolkit reports the character of whichever key it finds
 // first for the shifted value (Shift+9 on a US keyboard is reported as the "(" of a key that
-// most keyboards lack). So the key is looked up by its hardware code in GDK's keymap, in the
-// group the event's key value comes from (its lower case under Caps Lock).
+// most keyboards lack). So GDK's keymap is asked what the key's hardware code gives plain and
+// with Shift, in the layout group of the press GTK is dispatching (the toolkit's key event
+// carries no group; a key event sent from within the program has none, and takes the first).
+// The keymap's list of a key's values is no help here: on Wayland GTK gives the plain value for
+// every level in it.
 char mainKeyboardDigit(const wxKeyEvent& event)
 {
-    GdkKeymap* keymap = gdk_keymap_get_for_display(gdk_display_get_default());
-    GdkKeymapKey* keys = nullptr;
-    guint* values = nullptr;
-    gint count = 0;
-    if (!gdk_keymap_get_entries_for_keycode(keymap, event.GetRawKeyFlags(), &keys, &values, &count))
-        return 0;
-    const guint value = event.GetRawKeyCode();
     gint group = 0;
-    for (gint i = 0; i < count; ++i) {
-        if (values[i] == value || values[i] == gdk_keyval_to_lower(value)) {
-            group = keys[i].group;
-            break;
-        }
+    if (GdkEvent* press = gtk_get_current_event()) {
+        if (press->type == GDK_KEY_PRESS)
+            group = press->key.group;
+        gdk_event_free(press);
     }
-    char digit = 0;
-    for (gint level = 0; level <= 1 && digit == 0; ++level) {
-        for (gint i = 0; i < count; ++i) {
-            if (keys[i].group == group && keys[i].level == level && values[i] >= GDK_KEY_0 &&
-                values[i] <= GDK_KEY_9)
-                digit = static_cast<char>('0' + (values[i] - GDK_KEY_0));
-        }
+    GdkKeymap* keymap = gdk_keymap_get_for_display(gdk_display_get_default());
+    for (const GdkModifierType level : {static_cast<GdkModifierType>(0), GDK_SHIFT_MASK}) {
+        guint value = 0;
+        if (gdk_keymap_translate_keyboard_state(keymap, event.GetRawKeyFlags(), level, group,
+                                                &value, nullptr, nullptr, nullptr) &&
+            value >= GDK_KEY_0 && value <= GDK_KEY_9)
+            return static_cast<char>('0' + (value - GDK_KEY_0));
     }
-    g_free(keys);
-    g_free(values);
-    return digit;
+    return 0;
 }
 #else
 #error "no key table for this toolkit port"
