@@ -894,6 +894,15 @@ protected:
         wxYield();
     }
 
+    // Num Lock is left off, as the display server starts. Under Wine the simulated presses
+    // change Wine's own copy of the lock and not the server's, and a copy left on would no longer
+    // match the server for the next program started there.
+    void TearDown() override
+    {
+        setNumLock(false);
+        KeyboardTest::TearDown();
+    }
+
     void setNumLock(bool on)
     {
         if (wxGetKeyState(WXK_NUMLOCK) != on)
@@ -1156,7 +1165,6 @@ TEST_F(RealKeyboardTest, KeypadNavigationKeysDoNothingWithNumLockOff)
     // are the virtual keys its keyboard driver sends for those keys with Num Lock off.
     EXPECT_EQ("129", pressAndSettle({WXK_NUMPAD_HOME, WXK_NUMPAD_END, WXK_NUMPAD_UP,
                                      WXK_NUMPAD_LEFT, WXK_NUMPAD_INSERT}));
-    setNumLock(true);
 }
 
 }  // namespace

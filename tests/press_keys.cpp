@@ -3,6 +3,7 @@
 //   N            the key with X key code N, pressed and released
 //   shift+N      the same with Shift held
 //   numlock-on   Num Lock turned on, if it is off
+//   numlock-off  Num Lock turned off, if it is on
 // The keys go to whichever window has the keyboard focus. Exits once the server has them all.
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
@@ -38,7 +39,7 @@ bool numLockOn(Display* display)
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s KEY...  (KEY: N, shift+N or numlock-on)\n", argv[0]);
+        std::fprintf(stderr, "usage: %s KEY...  (KEY: N, shift+N, numlock-on or numlock-off)\n", argv[0]);
         return 2;
     }
     Display* display = XOpenDisplay(nullptr);
@@ -48,8 +49,8 @@ int main(int argc, char** argv)
     }
     for (int i = 1; i < argc; ++i) {
         const char* key = argv[i];
-        if (std::strcmp(key, "numlock-on") == 0) {
-            if (!numLockOn(display))
+        if (std::strcmp(key, "numlock-on") == 0 || std::strcmp(key, "numlock-off") == 0) {
+            if (numLockOn(display) != (std::strcmp(key, "numlock-on") == 0))
                 tap(display, XKeysymToKeycode(display, XK_Num_Lock), false);
             continue;
         }

@@ -15,9 +15,11 @@ close_window=$5
 wine=${6:-wine}
 failures=0
 pid=""
+# The display server is left as the other tests expect it: the US layout, Num Lock off.
 cleanup() {
     [ -z "$pid" ] || kill "$pid" 2>/dev/null || true
     setxkbmap us
+    "$press_keys" numlock-off
 }
 trap cleanup EXIT
 
@@ -59,6 +61,9 @@ while read -r layout keys; do
         fi
     done
 
+    # Num Lock goes off while the program runs, so that Wine, which keeps its own copy of the
+    # lock and syncs it from the server only for a window with the focus, keeps it off too.
+    "$press_keys" numlock-off
     "$close_window" Calquo
     wait "$pid" || true
     pid=""
