@@ -97,6 +97,10 @@ constexpr KeyBinding kKeyBindings[] = {
 // every level in it.
 char mainKeyboardDigit(const wxKeyEvent& event)
 {
+    // A key that sends the value of a function key (Backspace, Enter, the keypad, a modifier)
+    // carries no digit of the main keyboard, and is not looked up.
+    if (event.GetRawKeyCode() >= 0xff00 && event.GetRawKeyCode() <= 0xffff)
+        return 0;
     gint group = 0;
     if (GdkEvent* press = gtk_get_current_event()) {
         if (press->type == GDK_KEY_PRESS)
