@@ -9,8 +9,8 @@ CALQUO_TEST_PACKAGES=(libgtest-dev xvfb xauth x11-utils locales)
 # The validators of the desktop entry and the AppStream metainfo.
 CALQUO_TEST_PACKAGES+=(desktop-file-utils appstream)
 # The desktops the window is checked on: two Wayland compositors (mutter runs in a D-Bus session
-# of its own), an X11 window manager, and GTK for Python, whose plain window shows how tall the
-# title bar is that GTK draws on Wayland.
+# of its own, where the layout test presses keys through it), an X11 window manager, and GTK for
+# Python, whose plain window shows how tall the title bar is that GTK draws on Wayland.
 CALQUO_TEST_PACKAGES+=(weston mutter dbus-daemon openbox python3-gi gir1.2-gtk-3.0)
 # What a screen reader reads: the accessibility bus, its Python bindings, and xdotool to press
 # keys in the window the way a user does.

@@ -6,7 +6,9 @@
 # weston and mutter (GNOME's compositor) are Wayland compositors started headless, and GTK is
 # told to use Wayland; openbox is an X11 window manager on a virtual X server. The command's
 # exit status is the script's, and it finds the desktop's name in CALQUO_DESKTOP.
-# CALQUO_WESTON_OPTIONS adds options to weston's command line.
+# CALQUO_WESTON_OPTIONS adds options to weston's command line. CALQUO_KEYBOARD_LAYOUT gives
+# mutter a keyboard layout (as setxkbmap names it); the command runs in mutter's D-Bus session,
+# where mutter offers its remote desktop interface, through which keys can be pressed.
 set -euo pipefail
 kind=$1
 shift
@@ -38,8 +40,22 @@ wait_for() {
     exit 1
 }
 
+# Starts a D-Bus daemon of the desktop's own; its address is then in the file NAME.
+start_bus() {
+    setsid dbus-daemon --session --nofork --print-address=3 3>"$runtime/$1" >>"$runtime/log" 2>&1 &
+    desktop_pids+=($!)
+    wait_for test -s "$runtime/$1"
+}
+
+if [ -n "${CALQUO_KEYBOARD_LAYOUT:-}" ] && [ "$kind" != mutter ]; then
+    echo "desktop.sh: CALQUO_KEYBOARD_LAYOUT is for mutter" >&2
+    exit 2
+fi
+
 case "$kind" in
 weston | mutter)
+    # Nothing of the desktop, nor the command, may reach an X server the caller has.
+    unset DISPLAY
     export XDG_RUNTIME_DIR=$runtime
     socket=calquo-wayland
     if [ "$kind" = weston ]; then
@@ -47,12 +63,27 @@ weston | mutter)
         setsid weston --backend=headless-backend.so --socket="$socket" --idle-time=0 \
             ${CALQUO_WESTON_OPTIONS:-} >"$runtime/log" 2>&1 &
     else
-        setsid dbus-run-session -- mutter --wayland --headless --no-x11 \
-            --virtual-monitor 1024x768 --wayland-display="$socket" >"$runtime/log" 2>&1 &
+        start_bus session
+        DBUS_SESSION_BUS_ADDRESS=$(cat "$runtime/session")
+        export DBUS_SESSION_BUS_ADDRESS
+        if [ -n "${CALQUO_KEYBOARD_LAYOUT:-}" ]; then
+            # mutter reads its keyboard layout from the system's locale service: a stand-in gives
+            # it, on a system bus of the desktop's own.
+            start_bus system
+            DBUS_SYSTEM_BUS_ADDRESS=$(cat "$runtime/system")
+            export DBUS_SYSTEM_BUS_ADDRESS
+            setsid /usr/bin/python3 "$(dirname "$0")/locale_service.py" "$CALQUO_KEYBOARD_LAYOUT" \
+                >"$runtime/locale" 2>>"$runtime/log" &
+            desktop_pids+=($!)
+            wait_for test -s "$runtime/locale"
+        fi
+        # Its settings are kept in memory, so that none of the machine's come in (a remembered
+        # Num Lock, say).
+        GSETTINGS_BACKEND=memory setsid mutter --wayland --headless --no-x11 \
+            --virtual-monitor 1024x768 --wayland-display="$socket" >>"$runtime/log" 2>&1 &
     fi
     desktop_pids+=($!)
     wait_for test -S "$runtime/$socket"
-    unset DISPLAY
     export WAYLAND_DISPLAY=$socket GDK_BACKEND=wayland
     ;;
 openbox)

@@ -1,0 +1,104 @@
+#!/usr/bin/env python3
+"""The real program typed on under one keyboard layout on Wayland, through mutter's remote desktop
+interface, which presses keys by their hardware codes as a keyboard does.
+
+    wayland_layouts_test.py PROGRAM LAYOUT KEY...
+
+KEY are the X key codes of the ten keys that carry the digits 1 to 9 and 0 on LAYOUT (a line of
+keyboard_layouts.txt). They are pressed plain, then with Shift, then keypad 1, the keypad's
+decimal key and keypad 5 with Num Lock on, and the display is read back over the accessibility
+bus after each round. Runs on mutter started with that layout, in its D-Bus session (desktop.sh).
+"""
+import subprocess
+import sys
+import time
+
+import pyatspi
+from gi.repository import Gio, GLib
+
+sys.dont_write_bytecode = True  # no compiled copy of the module below in the source tree
+from accessibility_test import find_window, walk
+
+# Linux input event codes: an X key code less 8.
+KEY_LEFTSHIFT = 42
+KEY_NUMLOCK = 69
+KEY_KP1, KEY_KPDOT, KEY_KP5 = 79, 83, 76
+
+REMOTE_DESKTOP = "org.gnome.Mutter.RemoteDesktop"
+bus = Gio.bus_get_sync(Gio.BusType.SESSION)
+
+
+def call(path, interface, method, args=None, reply=None):
+    """Calls a method of mutter's remote desktop service and waits for its reply."""
+    return bus.call_sync(REMOTE_DESKTOP, path, interface, method, args,
+                         GLib.VariantType(reply) if reply else None, Gio.DBusCallFlags.NONE,
+                         -1, None)
+
+
+def wait_for(condition):
+    """Whether CONDITION holds, at once or within five seconds."""
+    deadline = time.monotonic() + 5
+    while not condition():
+        if time.monotonic() > deadline:
+            return False
+        time.sleep(0.05)
+    return True
+
+
+def read_display(display, want):
+    """The display's text, once it reads WANT or after five seconds."""
+    wait_for(lambda: display.queryText().getText(0, -1) == want)
+    return display.queryText().getText(0, -1)
+
+
+def main():
+    program, layout = sys.argv[1:3]
+    digit_keys = [int(code) - 8 for code in sys.argv[3:]]
+    session = call("/org/gnome/Mutter/RemoteDesktop", REMOTE_DESKTOP, "CreateSession",
+                   reply="(o)")[0]
+    call(session, REMOTE_DESKTOP + ".Session", "Start")
+
+    def press(*codes):
+        """Presses the keys together, in order, and lets them go in reverse order."""
+        for down, order in ((True, codes), (False, reversed(codes))):
+            for code in order:
+                call(session, REMOTE_DESKTOP + ".Session", "NotifyKeyboardKeycode",
+                     GLib.Variant("(ub)", (code, down)))
+
+    process = subprocess.Popen([program])
+    failures = 0
+    try:
+        window = find_window()
+        display = next(a for a in walk(window) if a.getRole() == pyatspi.ROLE_TEXT)
+        if read_display(display, "0") != "0":
+            sys.exit("FAIL: %s: the program did not start with 0" % layout)
+        # mutter's seat has no keyboard until the first key of the session: a Shift alone brings
+        # it, and the window the keyboard, which focuses the display.
+        press(KEY_LEFTSHIFT)
+        if not wait_for(lambda: display.getState().contains(pyatspi.STATE_FOCUSED)):
+            sys.exit("FAIL: %s: the window did not get the keyboard" % layout)
+        # The entry grows by each round: typing is never cleared in between.
+        typed = ""
+        for name, presses, add in (
+                ("plain", [(code,) for code in digit_keys], "1234567890"),
+                ("shift", [(KEY_LEFTSHIFT, code) for code in digit_keys], "1234567890"),
+                ("keypad", [(KEY_NUMLOCK,), (KEY_KP1,), (KEY_KPDOT,), (KEY_KP5,)], "1.5")):
+            for keys in presses:
+                press(*keys)
+            typed += add
+            shown = read_display(display, typed)
+            if shown == typed:
+                print("ok: %s, %s keys: %s" % (layout, name, shown))
+            else:
+                print("FAIL: %s, %s keys: the display shows [%s], not [%s]"
+                      % (layout, name, shown, typed), file=sys.stderr)
+                failures += 1
+    finally:
+        process.terminate()
+        process.wait(timeout=10)
+        call(session, REMOTE_DESKTOP + ".Session", "Stop")
+    sys.exit(1 if failures else 0)
+
+
+if __name__ == "__main__":
+    main()
