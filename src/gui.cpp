@@ -397,10 +397,11 @@ void CalcFrame::fitDisplayFont()
         }
     }
     if (points != displayPoints) {
+        // Noted first: the control may report a change of its size while it takes the font.
+        displayPoints = points;
         wxFont font = display->GetFont();
         font.SetPointSize(points);
         display->SetFont(font);
-        displayPoints = points;
     }
     if (overflows) {
         display->SetInsertionPoint(0);
