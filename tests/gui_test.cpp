@@ -492,6 +492,7 @@ TEST_F(DisplayFontTest, FitsTheTextOrShowsItsStart)
          "1 2 3 4 5 6 7 8 9 0 1 2 3 4 5 6 7 8 9 0 1 2 3 4 5 6 7 8 9 0", 30, nullptr},
         {"the 30-digit entry negative", "9 8 7 6 5 4 3 2 1 0 9 8 7 6 5 4 3 2 1 0 9 8 7 6 5 4 3 "
                                         "2 1 0 +/-", 31, nullptr},
+        {"10^39, a double just below it", "1 0 ^ 3 9 =", 44, "1.0000e+39"},
         {"2^130", "2 ^ 1 3 0 =", 45, "1.3611e+39"},
         {"-2^-1074, the longest", "0 . 5 ^ 1 0 7 4 * 1 +/- =", 331, "-4.9407e-324"},
     };
