@@ -8,6 +8,7 @@
 #include <wx/sizer.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 #ifdef __WXGTK__
 #include <gtk/gtk.h>
@@ -32,6 +33,19 @@ const wxSize kMaxSize(255, 355);
 
 // The display's name for screen readers.
 const wchar_t kDisplayName[] = L"Displej";
+
+// The display's font: its full size, and the smallest it shrinks to for a text that is too wide.
+// At 8 points the longest text typing makes (a minus and 30 digits) still fits whole; 8 points is
+// the small print of desktop programs and still reads well.
+constexpr int kDisplayPoints = 20;
+constexpr int kDisplayMinPoints = 8;
+
+// Every character a display text can hold: the digits, the point, the minus and the letters of
+// "inf" and "nan".
+const char kDisplayCharacters[] = "0123456789.-infa";
+
+// A text too long for the display is also shown in its tooltip, in lines of this many characters.
+constexpr size_t kTipLineLength = 50;
 
 // What a recognised key does besides typing a digit.
 enum class KeyAction { Multiply, Add, Subtract, DecimalPoint, Divide, Backspace, Equals };
@@ -294,6 +308,7 @@ CalcFrame::CalcFrame(const wxString& title)
 
     SetSizer(mainSizer);
     Layout();
+    startFittingDisplay();
     Centre(wxBOTH);
 #ifdef __WXMSW__
     // The focus starts on the display, whose name and number a screen reader reads first, as on
@@ -332,6 +347,131 @@ void CalcFrame::followDecorations(wxSizeEvent& event)
     }
 }
 #endif
+
+// ----------------------------------------------------------------------------
+// the display's font
+// ----------------------------------------------------------------------------
+
+namespace {
+
+// A number written out in full, in scientific notation with five significant digits:
+// "121932631112635269120.0000" gives "1.2193e+20", "-0.00012340" gives "-1.2340e-4". It is
+// worked out from the digits, as no conversion reaches the smallest results.
+wxString scientificForm(const wxString& text)
+{
+    std::string digits;  // every digit, without the point
+    size_t beforePoint = wxString::npos;
+    for (const wxUniChar c : text) {
+        if (c == '.')
+            beforePoint = digits.size();
+        else if (c >= '0' && c <= '9')
+            digits += static_cast<char>(c);
+    }
+    if (beforePoint == wxString::npos)
+        beforePoint = digits.size();
+    const size_t first = digits.find_first_not_of('0');
+    if (first == std::string::npos)
+        return text;
+    long exponent = static_cast<long>(beforePoint) - static_cast<long>(first) - 1;
+    std::string mantissa = digits.substr(first, 5);
+    mantissa.resize(5, '0');
+    if (first + 5 < digits.size() && digits[first + 5] >= '5') {
+        // Rounds up, carrying; 9.99995 becomes 1.0000 of the next power of ten.
+        size_t i = mantissa.size();
+        while (i > 0 && mantissa[i - 1] == '9')
+            mantissa[--i] = '0';
+        if (i > 0) {
+            ++mantissa[i - 1];
+        } else {
+            mantissa[0] = '1';
+            ++exponent;
+        }
+    }
+    return wxString(text.StartsWith("-") ? "-" : "") + mantissa[0] + "." + mantissa.substr(1) +
+           wxString::Format("e%+ld", exponent);
+}
+
+}  // namespace
+
+// The display shows its whole text in the largest font that holds it, from its full 20 points
+// down to 8; the font is back at 20 points as soon as the text fits there again. Every change of
+// the text comes here, as does every change of the display's width. A text of no more characters
+// than surely fit at 20 points, whichever they are, is not measured.
+void CalcFrame::startFittingDisplay()
+{
+    displayPoints = display->GetFont().GetPointSize();
+    keepTextInPlace(display);
+    for (const wxUniChar c : wxString(kDisplayCharacters))
+        widestCharacter = std::max(widestCharacter, drawnTextWidth(display, c, display->GetFont()));
+    countSurelyFittingCharacters();
+    display->Bind(wxEVT_TEXT, &CalcFrame::displayTextChanged, this);
+    display->Bind(wxEVT_SIZE, &CalcFrame::displayResized, this);
+}
+
+void CalcFrame::displayTextChanged(wxCommandEvent& event)
+{
+    event.Skip();
+    fitDisplayFont();
+}
+
+void CalcFrame::displayResized(wxSizeEvent& event)
+{
+    event.Skip();
+    countSurelyFittingCharacters();
+    fitDisplayFont();
+}
+
+void CalcFrame::countSurelyFittingCharacters()
+{
+    surelyFitting = std::max(0, textAreaWidth(display)) / widestCharacter;
+}
+
+// A text too long for the smallest size is shown from its start, where a number's leading
+// digits are; its tooltip gives its magnitude and all of its digits.
+void CalcFrame::fitDisplayFont()
+{
+    int points = kDisplayPoints;
+    bool overflows = false;
+    wxString text;
+    if (display->GetLastPosition() > surelyFitting) {
+        text = display->GetValue();
+        const int area = textAreaWidth(display);
+        wxFont font = display->GetFont();
+        const auto fits = [&](int size) {
+            font.SetPointSize(size);
+            return drawnTextWidth(display, text, font) <= area;
+        };
+        if (!fits(kDisplayPoints)) {
+            // Every size up to `fitting` fits and none from `tooWide` on; the gap is halved until
+            // they meet. kDisplayMinPoints - 1 stands for no size at all.
+            int fitting = kDisplayMinPoints - 1;
+            int tooWide = kDisplayPoints;
+            while (tooWide - fitting > 1) {
+                const int middle = (fitting + tooWide) / 2;
+                (fits(middle) ? fitting : tooWide) = middle;
+            }
+            overflows = fitting < kDisplayMinPoints;
+            points = std::max(fitting, kDisplayMinPoints);
+        }
+    }
+    if (points != displayPoints) {
+        // Noted first: the control may report a change of its size while it takes the font.
+        displayPoints = points;
+        wxFont font = display->GetFont();
+        font.SetPointSize(points);
+        display->SetFont(font);
+    }
+    if (overflows) {
+        display->SetInsertionPoint(0);
+        wxString tip = L"\u2248 " + scientificForm(text);
+        for (size_t at = 0; at < text.length(); at += kTipLineLength)
+            tip += "\n" + text.Mid(at, kTipLineLength);
+        display->SetToolTip(tip);
+    } else if (displayOverflows) {
+        display->UnsetToolTip();
+    }
+    displayOverflows = overflows;
+}
 
 // ----------------------------------------------------------------------------
 // click handlers

@@ -175,6 +175,20 @@ private:
     // waits to be told.
     wxString announcedText;
     bool announcementPending = false;
+
+    void startFittingDisplay();
+    void displayTextChanged(wxCommandEvent& event);
+    void displayResized(wxSizeEvent& event);
+    void countSurelyFittingCharacters();
+    void fitDisplayFont();
+
+    // The display's font size in points; the width of the widest character it can show, at its
+    // full size, and how many characters of any kind therefore fit at that size; whether the
+    // text is too long to fit even at the smallest size.
+    int displayPoints = 0;
+    int widestCharacter = 1;
+    long surelyFitting = 0;
+    bool displayOverflows = false;
 #ifdef __WXGTK__
     void limitContentArea();
     void followDecorations(wxSizeEvent& event);

@@ -1,7 +1,11 @@
 #include "gui_native.h"
 
+#include <wx/font.h>
+#include <wx/fontutil.h>
 #include <wx/textctrl.h>
 #include <wx/window.h>
+
+#include <algorithm>
 
 #if defined(__WXGTK__)
 
@@ -19,6 +23,47 @@ void hideTextCursor(wxTextCtrl* text)
                                    GTK_STYLE_PROVIDER(css),
                                    GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
     g_object_unref(css);
+}
+
+// An entry keeps its text vertically centred and its padding whatever its font. But GTK's own
+// theme eases an entry from one style to the next over 200 ms, its font size included: while it
+// shrank, a number too wide for the display in between would be shown cut. The display takes
+// each style at once.
+void keepTextInPlace(wxTextCtrl* text)
+{
+    GtkCssProvider* css = gtk_css_provider_new();
+    gtk_css_provider_load_from_data(css, "entry { transition: none; }", -1, nullptr);
+    gtk_style_context_add_provider(gtk_widget_get_style_context(text->GetHandle()),
+                                   GTK_STYLE_PROVIDER(css),
+                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    g_object_unref(css);
+}
+
+// An entry lays its text out inside its CSS margin, border and padding. They are read from its
+// style rather than from its allocation, which GTK makes only once the window is laid out: the
+// toolkit's size of the control is already final.
+int textAreaWidth(wxTextCtrl* text)
+{
+    GtkStyleContext* style = gtk_widget_get_style_context(text->GetHandle());
+    const GtkStateFlags state = gtk_style_context_get_state(style);
+    GtkBorder margin, border, padding;
+    gtk_style_context_get_margin(style, state, &margin);
+    gtk_style_context_get_border(style, state, &border);
+    gtk_style_context_get_padding(style, state, &padding);
+    return text->GetSize().x - margin.left - margin.right - border.left - border.right -
+           padding.left - padding.right;
+}
+
+// Measured as the entry measures its own text to place it: the logical width of its one line,
+// laid out in the entry's Pango context and rounded to whole pixels.
+int drawnTextWidth(wxTextCtrl* text, const wxString& s, const wxFont& font)
+{
+    PangoLayout* layout = gtk_widget_create_pango_layout(text->GetHandle(), s.utf8_str());
+    pango_layout_set_font_description(layout, font.GetNativeFontInfo()->description);
+    PangoRectangle logical;
+    pango_layout_line_get_extents(pango_layout_get_line_readonly(layout, 0), nullptr, &logical);
+    g_object_unref(layout);
+    return PANGO_PIXELS(logical.width);
 }
 
 // The name goes to the control's ATK object, which the accessibility bus reads; a name set
@@ -51,6 +96,8 @@ void announce(wxTextCtrl* display, const wxString&, const wxString& text)
 #elif defined(__WXMSW__)
 
 #include <wx/msw/wrapwin.h>
+
+#include <commctrl.h>
 // The property service's identifiers are defined here, in the one file that uses them.
 #include <initguid.h>
 #include <oleacc.h>
@@ -84,6 +131,132 @@ void withPropertyService(Use use)
 // A read-only edit control of Windows shows its caret only while it has the focus, as every
 // read-only edit field of the system does; it is left as it is.
 void hideTextCursor(wxTextCtrl*) {}
+
+namespace {
+
+// The bands above and below the text of a control that keepTextInPlace looks after, in pixels,
+// kept with its window as one number: above in the low word, below in the high word.
+const wchar_t kBands[] = L"calquo-text-bands";
+
+// Has a window work out its client area anew, staying where it is.
+constexpr UINT kFrameChanged =
+    SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE;
+
+int lineHeight(HWND window)
+{
+    HDC dc = GetDC(window);
+    const auto font = reinterpret_cast<HGDIOBJ>(SendMessageW(window, WM_GETFONT, 0, 0));
+    HGDIOBJ previous = SelectObject(dc, font);
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    SelectObject(dc, previous);
+    ReleaseDC(window, dc);
+    return metrics.tmHeight;
+}
+
+// Paints the bands in the colour the control's parent gives its client area.
+void paintBands(HWND window)
+{
+    const auto bands = static_cast<DWORD>(reinterpret_cast<UINT_PTR>(GetPropW(window, kBands)));
+    RECT frame, client;
+    GetWindowRect(window, &frame);
+    GetClientRect(window, &client);
+    POINT origin{0, 0};
+    ClientToScreen(window, &origin);
+    OffsetRect(&client, origin.x - frame.left, origin.y - frame.top);
+    const RECT above{client.left, client.top - LOWORD(bands), client.right, client.top};
+    const RECT below{client.left, client.bottom, client.right, client.bottom + HIWORD(bands)};
+    HDC dc = GetWindowDC(window);
+    auto brush = reinterpret_cast<HBRUSH>(SendMessageW(GetParent(window), WM_CTLCOLORSTATIC,
+                                                       reinterpret_cast<WPARAM>(dc),
+                                                       reinterpret_cast<LPARAM>(window)));
+    if (brush == nullptr)
+        brush = GetSysColorBrush(COLOR_BTNFACE);
+    FillRect(dc, &above, brush);
+    FillRect(dc, &below, brush);
+    ReleaseDC(window, dc);
+}
+
+LRESULT CALLBACK keepTextInPlaceProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                     UINT_PTR, DWORD_PTR)
+{
+    switch (message) {
+    case WM_SETFONT: {
+        // The control would take margins of the new font's own, and keep its text scrolled by
+        // as much as the old font needed: it is scrolled back to its start and then to the
+        // caret, which it keeps.
+        const LRESULT margins = SendMessageW(window, EM_GETMARGINS, 0, 0);
+        const LRESULT result = DefSubclassProc(window, message, wParam, lParam);
+        SendMessageW(window, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, margins);
+        DWORD start = 0, end = 0;
+        SendMessageW(window, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                     reinterpret_cast<LPARAM>(&end));
+        SendMessageW(window, EM_SETSEL, 0, 0);
+        SendMessageW(window, EM_SCROLLCARET, 0, 0);
+        SendMessageW(window, EM_SETSEL, start, end);
+        SendMessageW(window, EM_SCROLLCARET, 0, 0);
+        SetWindowPos(window, nullptr, 0, 0, 0, 0, kFrameChanged);
+        return result;
+    }
+    case WM_NCCALCSIZE: {
+        const LRESULT result = DefSubclassProc(window, message, wParam, lParam);
+        RECT& client = wParam ? reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam)->rgrc[0]
+                              : *reinterpret_cast<RECT*>(lParam);
+        const int spare = std::max(0L, client.bottom - client.top - lineHeight(window));
+        const int above = spare / 2;
+        const int below = spare - above;
+        client.top += above;
+        client.bottom -= below;
+        const auto bands = static_cast<UINT_PTR>(MAKELONG(above, below));
+        SetPropW(window, kBands, reinterpret_cast<HANDLE>(bands));
+        return result;
+    }
+    case WM_NCPAINT:
+        DefSubclassProc(window, message, wParam, lParam);
+        paintBands(window);
+        return 0;
+    case WM_NCDESTROY:
+        RemoveWindowSubclass(window, keepTextInPlaceProc, 0);
+        RemovePropW(window, kBands);
+        break;
+    }
+    return DefSubclassProc(window, message, wParam, lParam);
+}
+
+}  // namespace
+
+// A single-line edit control draws its text at the top of its client area, and takes margins
+// that suit each new font. So the client area is kept one line high, in the middle of the
+// control's frame, with the bands above and below it painted as the control's background; and a
+// new font keeps the margins of the old.
+void keepTextInPlace(wxTextCtrl* text)
+{
+    const HWND window = static_cast<HWND>(text->GetHandle());
+    SetWindowSubclass(window, keepTextInPlaceProc, 0, 0);
+    SetWindowPos(window, nullptr, 0, 0, 0, 0, kFrameChanged);
+}
+
+// An edit control lays its text out in its formatting rectangle: its client area less the margins
+// it keeps at either end, and less a pixel on each side where it has a sunken edge.
+int textAreaWidth(wxTextCtrl* text)
+{
+    RECT format{};
+    SendMessageW(static_cast<HWND>(text->GetHandle()), EM_GETRECT, 0,
+                 reinterpret_cast<LPARAM>(&format));
+    return format.right - format.left;
+}
+
+int drawnTextWidth(wxTextCtrl* text, const wxString& s, const wxFont& font)
+{
+    const HWND window = static_cast<HWND>(text->GetHandle());
+    HDC dc = GetDC(window);
+    HGDIOBJ previous = SelectObject(dc, font.GetHFONT());
+    SIZE size{};
+    GetTextExtentPoint32W(dc, s.wc_str(), static_cast<int>(s.length()), &size);
+    SelectObject(dc, previous);
+    ReleaseDC(window, dc);
+    return size.cx;
+}
 
 // The toolkit is built without its accessibility layer, and Windows names a control by its
 // text. The system's property service keeps another name for the control's window, which

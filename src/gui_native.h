@@ -5,11 +5,22 @@
 
 #include <wx/string.h>
 
+class wxFont;
 class wxTextCtrl;
 class wxWindow;
 
 // Keeps a read-only text control from drawing a text cursor while it has the focus.
 void hideTextCursor(wxTextCtrl* text);
+
+// Has a text control show each new font at once and keep its text in place as the font changes:
+// vertically centred, inside the margins it has now.
+void keepTextInPlace(wxTextCtrl* text);
+
+// The width in pixels a text control has for its text: its width less its frame and margins.
+int textAreaWidth(wxTextCtrl* text);
+
+// The width in pixels a text control draws the text in, in the font given.
+int drawnTextWidth(wxTextCtrl* text, const wxString& s, const wxFont& font);
 
 // Gives a control the name a screen reader speaks for it in place of its label.
 void setAccessibleName(wxWindow* control, const wxString& name);

@@ -27,6 +27,7 @@
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Failures print display texts as text.
@@ -305,6 +306,254 @@ TEST_F(WindowTest, StaysWithinItsLimits)
         EXPECT_EQ(size.expected, resizeTo(size.asked, size.expected));
         expectLayoutFits();
     }
+}
+
+// ---------------------------------------------------------------------------------------------
+// the display's font
+
+// The display as the platform draws it, read from the control itself: the size in points of the
+// font it draws in, its text area, and its text's drawn width in that font and one point larger;
+// `left` is where the text starts, from the text area's left edge (below 0: scrolled out of
+// sight), and `middleOffset` how far the middle of the text's line lies below the area's middle.
+struct DrawnText {
+    int points = 0;
+    int area = 0;
+    int width = 0;
+    int widthOneLarger = 0;
+    int left = 0;
+    int middleOffset = 0;
+};
+
+#ifdef __WXGTK__
+// The entry's own Pango layout of its text, in the font its style gives it, against the text area
+// GTK lays it out in.
+DrawnText drawnText(wxTextCtrl* display)
+{
+    GtkEntry* entry = GTK_ENTRY(display->GetHandle());
+    PangoLayout* layout = gtk_entry_get_layout(entry);
+    const PangoFontDescription* font =
+        pango_context_get_font_description(pango_layout_get_context(layout));
+    DrawnText drawn;
+    // A size between whole points (the theme easing from one font to the next) counts as none.
+    const int size = pango_font_description_get_size(font);
+    drawn.points = size % PANGO_SCALE == 0 ? size / PANGO_SCALE : -1;
+    GdkRectangle area;
+    gtk_entry_get_text_area(entry, &area);
+    drawn.area = area.width;
+    PangoRectangle line;
+    pango_layout_line_get_extents(pango_layout_get_line_readonly(layout, 0), nullptr, &line);
+    drawn.width = PANGO_PIXELS(line.width);
+
+    PangoLayout* larger = pango_layout_copy(layout);
+    PangoFontDescription* largerFont = pango_font_description_copy(font);
+    pango_font_description_set_size(largerFont, size + PANGO_SCALE);
+    pango_layout_set_font_description(larger, largerFont);
+    pango_layout_line_get_extents(pango_layout_get_line_readonly(larger, 0), nullptr, &line);
+    drawn.widthOneLarger = PANGO_PIXELS(line.width);
+    pango_font_description_free(largerFont);
+    g_object_unref(larger);
+
+    int x = 0, y = 0;
+    gtk_entry_get_layout_offsets(entry, &x, &y);
+    PangoRectangle logical;
+    pango_layout_get_pixel_extents(layout, nullptr, &logical);
+    drawn.left = x + logical.x - area.x;
+    drawn.middleOffset = (y + logical.y + logical.height / 2) - (area.y + area.height / 2);
+    return drawn;
+}
+#elif defined(__WXMSW__)
+// GetTextExtentPoint32 with the edit control's own font, against the rectangle it formats its
+// text in (its client rectangle less its margins and edge); where the first character is, from
+// EM_POSFROMCHAR.
+DrawnText drawnText(wxTextCtrl* display)
+{
+    const HWND window = static_cast<HWND>(display->GetHandle());
+    const auto font = reinterpret_cast<HFONT>(SendMessageW(window, WM_GETFONT, 0, 0));
+    LOGFONTW description{};
+    GetObjectW(font, sizeof description, &description);
+    HDC dc = GetDC(window);
+    const int dpi = GetDeviceCaps(dc, LOGPIXELSY);
+    DrawnText drawn;
+    drawn.points = MulDiv(std::abs(description.lfHeight), 72, dpi);
+
+    const wxString text = display->GetValue();
+    const auto widthIn = [&](HFONT f) {
+        HGDIOBJ previous = SelectObject(dc, f);
+        SIZE size{};
+        GetTextExtentPoint32W(dc, text.wc_str(), static_cast<int>(text.length()), &size);
+        TEXTMETRICW metrics{};
+        GetTextMetricsW(dc, &metrics);
+        SelectObject(dc, previous);
+        return std::make_pair(static_cast<int>(size.cx), static_cast<int>(metrics.tmHeight));
+    };
+    const auto [width, lineHeight] = widthIn(font);
+    drawn.width = width;
+    description.lfHeight = -MulDiv(drawn.points + 1, dpi, 72);
+    HFONT larger = CreateFontIndirectW(&description);
+    drawn.widthOneLarger = widthIn(larger).first;
+    DeleteObject(larger);
+    ReleaseDC(window, dc);
+
+    RECT format{};
+    SendMessageW(window, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&format));
+    drawn.area = format.right - format.left;
+    const LRESULT start = SendMessageW(window, EM_POSFROMCHAR, 0, 0);
+    drawn.left = static_cast<short>(LOWORD(start)) - format.left;
+    // The line's middle against the middle of the control's frame, which is the whole window.
+    RECT frame;
+    GetWindowRect(window, &frame);
+    POINT origin{0, 0};
+    ClientToScreen(window, &origin);
+    const int top = origin.y - frame.top + static_cast<short>(HIWORD(start));
+    drawn.middleOffset = (top + lineHeight / 2) - (frame.bottom - frame.top) / 2;
+    return drawn;
+}
+#endif
+
+class DisplayFontTest : public WindowTest {
+protected:
+    // Waits until the platform draws the display in the font the program gave it (GTK restyles
+    // the control when it next lays the window out) and returns what it draws. The display
+    // takes its new font at once: no size in between is ever drawn.
+    DrawnText drawn()
+    {
+        const int points = frame->display->GetFont().GetPointSize();
+        bool between = false;
+        EXPECT_TRUE(yieldUntil([&] {
+            const int drawnPoints = drawnText(frame->display).points;
+            between = between || drawnPoints < 0;
+            return drawnPoints == points;
+        })) << "the display is not drawn in the font of " << points << " points it was given";
+        EXPECT_FALSE(between) << "the display eased into its font of " << points << " points";
+        wxYield();
+        return drawnText(frame->display);
+    }
+
+    // The whole text is drawn inside the display's text area, vertically centred, in the largest
+    // font it fits in (one point larger it would not fit) or at the full 20 points; the text
+    // stays whole and the display has no tooltip.
+    void expectFitted(const wxString& text)
+    {
+        const DrawnText d = drawn();
+        SCOPED_TRACE(wxString::Format("%d points, drawn %d wide in an area of %d", d.points,
+                                      d.width, d.area));
+        EXPECT_EQ(text, shown());
+        EXPECT_LE(d.points, 20);
+        EXPECT_LE(d.width, d.area);
+        EXPECT_TRUE(d.points == 20 || d.widthOneLarger > d.area)
+            << "one point larger, " << d.widthOneLarger << " wide, would fit too";
+        EXPECT_GE(d.left, 0);
+        EXPECT_LE(d.left + d.width, d.area);
+        EXPECT_LE(std::abs(d.middleOffset), 1);
+        EXPECT_EQ(nullptr, frame->display->GetToolTip());
+    }
+
+    // Too long for the smallest font, 8 points: the text is drawn from its start, where a
+    // number's leading digits are, and its magnitude and whole text are in the tooltip.
+    void expectShownFromItsStart(const wxString& text, const wxString& magnitude)
+    {
+        const DrawnText d = drawn();
+        SCOPED_TRACE(wxString::Format("%d points, drawn %d wide in an area of %d", d.points,
+                                      d.width, d.area));
+        EXPECT_EQ(text, shown());
+        EXPECT_EQ(8, d.points);
+        EXPECT_GT(d.width, d.area);
+        EXPECT_EQ(0, d.left);
+        EXPECT_LE(std::abs(d.middleOffset), 1);
+        const wxToolTip* tip = frame->display->GetToolTip();
+        ASSERT_NE(nullptr, tip);
+        // The magnitude first, then the text in lines short enough for any screen.
+        const wxArrayString lines = wxSplit(tip->GetTip(), '\n', '\0');
+        ASSERT_GE(lines.size(), 2u) << tip->GetTip();
+        EXPECT_EQ(L"\u2248 " + magnitude, lines[0]);
+        wxString rest;
+        for (size_t i = 1; i < lines.size(); ++i) {
+            EXPECT_LE(lines[i].length(), 50u) << lines[i];
+            rest += lines[i];
+        }
+        EXPECT_EQ(text, rest);
+    }
+};
+
+// From a short result to the longest (the smallest double, negated), at the window's largest and
+// smallest size; the display and the buttons keep their places and sizes.
+TEST_F(DisplayFontTest, FitsTheTextOrShowsItsStart)
+{
+    const struct {
+        const char* label;
+        const char* keys;
+        size_t length;          // of the text the keys leave
+        const char* magnitude;  // the tooltip's, for a text too long for the smallest font
+    } kTexts[] = {
+        {"a short result", "1 2 + 3 =", 7, nullptr},
+        {"99999999 * 99999999", "9 9 9 9 9 9 9 9 * 9 9 9 9 9 9 9 9 =", 21, nullptr},
+        {"20!", "2 0 X!", 24, nullptr},
+        {"123456789 * 987654321 * 1000",
+         "1 2 3 4 5 6 7 8 9 * 9 8 7 6 5 4 3 2 1 * 1 0 0 0 =", 26, nullptr},
+        {"a 30-digit entry",
+         "1 2 3 4 5 6 7 8 9 0 1 2 3 4 5 6 7 8 9 0 1 2 3 4 5 6 7 8 9 0", 30, nullptr},
+        {"the 30-digit entry negative", "9 8 7 6 5 4 3 2 1 0 9 8 7 6 5 4 3 2 1 0 9 8 7 6 5 4 3 "
+                                        "2 1 0 +/-", 31, nullptr},
+        {"10^39, a double just below it", "1 0 ^ 3 9 =", 44, "1.0000e+39"},
+        {"2^130", "2 ^ 1 3 0 =", 45, "1.3611e+39"},
+        {"-2^-1074, the longest", "0 . 5 ^ 1 0 7 4 * 1 +/- =", 331, "-4.9407e-324"},
+    };
+    const wxRect displayRect = frame->display->GetRect();
+    const wxRect equalsRect = button(ID_EQU)->GetRect();
+    for (const wxSize& size : {wxSize(255, 355), wxSize(250, 350)}) {
+        ASSERT_EQ(size, resizeTo(size, size));
+        const wxRect displayAt = frame->display->GetRect();
+        for (const auto& row : kTexts) {
+            SCOPED_TRACE(wxString::Format("%s, window %dx%d", row.label, size.x, size.y));
+            click(ID_CLEAR);
+            run(row.keys);
+            ASSERT_EQ(row.length, shown().length()) << shown();
+            if (row.magnitude == nullptr)
+                expectFitted(shown());
+            else
+                expectShownFromItsStart(shown(), row.magnitude);
+            EXPECT_EQ(displayAt, frame->display->GetRect());
+            expectLayoutFits();
+        }
+        click(ID_CLEAR);
+        expectFitted("0");
+    }
+    EXPECT_EQ(displayRect.GetHeight(), frame->display->GetRect().GetHeight());
+    EXPECT_EQ(equalsRect.GetPosition(), button(ID_EQU)->GetRect().GetPosition());
+}
+
+// The display narrows with the window: a text that only just fitted takes a smaller font, and the
+// larger one again once the window is back at its full width.
+TEST_F(DisplayFontTest, FollowsTheWindowsWidth)
+{
+    run("9 9 9 9 9 9 9 9 * 9 9 9 9 9 9 9 9 =");
+    for (const wxSize& size : {wxSize(250, 350), wxSize(255, 355), wxSize(250, 350)}) {
+        SCOPED_TRACE(wxString::Format("window %dx%d", size.x, size.y));
+        ASSERT_EQ(size, resizeTo(size, size));
+        expectFitted("9999999800000000.0000");
+    }
+}
+
+// Backspace takes a 30-digit entry back digit by digit to 20 points; a short result or a sign
+// change after a long result does the same at once.
+TEST_F(DisplayFontTest, GrowsBackAsTheTextShortens)
+{
+    run("1 2 3 4 5 6 7 8 9 0 1 2 3 4 5 6 7 8 9 0 1 2 3 4 5 6 7 8 9 0");
+    for (int length = 30; length > 1; --length) {
+        SCOPED_TRACE(wxString::Format("%d digits", length));
+        expectFitted(shown());
+        click(ID_CE);
+    }
+    expectFitted("1");
+    EXPECT_EQ(20, drawn().points);
+
+    click(ID_CLEAR);
+    run("2 ^ 1 3 0 =");
+    expectShownFromItsStart(shown(), "1.3611e+39");
+    run("- =");  // the result less itself
+    expectFitted("0.0000");
+    run("2 ^ 1 3 0 = +/-");
+    expectFitted("-0");
 }
 
 // Every id reaches its own handler through the event table: each click below is told
