@@ -78,11 +78,12 @@ calquo_build() {
 }
 
 # Runs a command on the current display, or on a virtual X server started for it when there
-# is none.
+# is none. The server is kept from resetting itself each time its last client leaves: while it
+# resets it drops new connections, and a program started just then could not open the display.
 calquo_with_display() {
     if [ -n "${DISPLAY:-}" ]; then
         "$@"
     else
-        xvfb-run -a -s "-screen 0 1600x1200x24" "$@"
+        xvfb-run -a -s "-screen 0 1600x1200x24 -noreset" "$@"
     fi
 }
