@@ -87,8 +87,10 @@ weston | mutter)
     export WAYLAND_DISPLAY=$socket GDK_BACKEND=wayland
     ;;
 openbox)
-    # Xvfb picks a free display number and writes it to the descriptor given.
-    setsid Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$runtime/display" \
+    # Xvfb picks a free display number and writes it to the descriptor given. It does not reset
+    # when its last client leaves (as the first check below may, before openbox has connected):
+    # while it resets it drops new connections.
+    setsid Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp -noreset 3>"$runtime/display" \
         >"$runtime/log" 2>&1 &
     desktop_pids+=($!)
     wait_for test -s "$runtime/display"
