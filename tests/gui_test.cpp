@@ -410,11 +410,23 @@ DrawnText drawnText(wxTextCtrl* display)
 }
 #endif
 
+// Whether the platform has laid the control out at the size the toolkit gave it.
+bool laidOutAtItsSize(wxWindow* control)
+{
+#ifdef __WXGTK__
+    return gtk_widget_get_allocated_width(control->GetHandle()) == control->GetSize().x;
+#else
+    (void)control;  // Windows sizes the control's window at once
+    return true;
+#endif
+}
+
 class DisplayFontTest : public WindowTest {
 protected:
     // Waits until the platform draws the display in the font the program gave it (GTK restyles
-    // the control when it next lays the window out) and returns what it draws. The display
-    // takes its new font at once: no size in between is ever drawn.
+    // the control when it next lays the window out), at the size the toolkit gave it (on
+    // Wayland GTK lays a resized window out only at its next frame), and returns what it draws.
+    // The display takes its new font at once: no size in between is ever drawn.
     DrawnText drawn()
     {
         const int points = frame->display->GetFont().GetPointSize();
@@ -422,7 +434,7 @@ protected:
         EXPECT_TRUE(yieldUntil([&] {
             const int drawnPoints = drawnText(frame->display).points;
             between = between || drawnPoints < 0;
-            return drawnPoints == points;
+            return drawnPoints == points && laidOutAtItsSize(frame->display);
         })) << "the display is not drawn in the font of " << points << " points it was given";
         EXPECT_FALSE(between) << "the display eased into its font of " << points << " points";
         wxYield();
