@@ -230,14 +230,15 @@ void click(int id)
 // their key value first, other digits by the character they type, then the keypad operators,
 // Backspace and both Enter keys by key value. The main keyboard's digits are keys, whatever
 // character comes with them: the fuzzing display keeps the US layout, whose number row has the
-// hardware codes 10 to 19 (1 .. 9, 0).
+// hardware codes 10 to 19 (1 .. 9, 0). A key sending a function key's value (0xff00 .. 0xffff)
+// is never one of them.
 int controlForKey(std::uint32_t raw, std::uint32_t hardware)
 {
     static const int kDigits[] = {ID_NUM0, ID_NUM1, ID_NUM2, ID_NUM3, ID_NUM4,
                                   ID_NUM5, ID_NUM6, ID_NUM7, ID_NUM8, ID_NUM9};
     if (raw >= 0xffb0 && raw <= 0xffb9)  // KP_0 .. KP_9
         return kDigits[raw - 0xffb0];
-    if (hardware >= 10 && hardware <= 19)
+    if (hardware >= 10 && hardware <= 19 && !(raw >= 0xff00 && raw <= 0xffff))
         return kDigits[(hardware - 9) % 10];
     switch (raw) {
     case 0xffaa: return ID_MUL;  // KP_Multiply
