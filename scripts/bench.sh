@@ -50,7 +50,7 @@ if [ -z "${CALQUO_BENCH_XVFB:-}" ]; then
     calquo_require_packages "${CALQUO_BUILD_PACKAGES[@]}" xvfb xauth valgrind libxtst-dev \
         libxdamage-dev
     calquo_build "$build" -DCALQUO_TESTS=OFF -DCALQUO_WERROR=ON -DCALQUO_BENCH=ON >&2
-    CALQUO_BENCH_XVFB=1 exec xvfb-run -a -s "-screen 0 1600x1200x24 -noreset" bash "${BASH_SOURCE[0]}" "$@"
+    CALQUO_BENCH_XVFB=1 exec xvfb-run -a -s "-screen 0 1600x1200x24" bash "${BASH_SOURCE[0]}" "$@"
 fi
 
 # Both programs run in the same environment: no accessibility bus is looked for, and numbers
