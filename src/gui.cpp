@@ -1,21 +1,14 @@
 #include "gui.h"
 
 #include "calc_math.h"
+#include "display.h"
 #include "gui_native.h"
 
-#include <wx/font.h>
 #include <wx/gbsizer.h>
 #include <wx/sizer.h>
 
 #include <algorithm>
-#include <string>
 #include <vector>
-#ifdef __WXGTK__
-#include <gtk/gtk.h>
-#endif
-#ifdef __WXMSW__
-#include <wx/msw/wrapwin.h>
-#endif
 
 // ----------------------------------------------------------------------------
 // constants
@@ -34,19 +27,6 @@ const wxSize kMaxSize(255, 355);
 // The display's name for screen readers.
 const wchar_t kDisplayName[] = L"Displej";
 
-// The display's font: its full size, and the smallest it shrinks to for a text that is too wide.
-// At 8 points the longest text typing makes (a minus and 30 digits) still fits whole; 8 points is
-// the small print of desktop programs and still reads well.
-constexpr int kDisplayPoints = 20;
-constexpr int kDisplayMinPoints = 8;
-
-// Every character a display text can hold: the digits, the point, the minus and the letters of
-// "inf" and "nan".
-const char kDisplayCharacters[] = "0123456789.-infa";
-
-// A text too long for the display is also shown in its tooltip, in lines of this many characters.
-constexpr size_t kTipLineLength = 50;
-
 // What a recognised key does besides typing a digit.
 enum class KeyAction { Multiply, Add, Subtract, DecimalPoint, Divide, Backspace, Equals };
 
@@ -57,7 +37,7 @@ struct KeyBinding {
 
 // The keys are those of a Windows keyboard, matched by their virtual-key codes there and by the
 // same keys' codes elsewhere: the numeric keypad's digits and operators, Backspace, both Enter
-// keys, and the digit keys of the main keyboard (mainKeyboardDigit below). Keypad digits are
+// keys, and the digit keys of the main keyboard (mainKeyboardDigit in gui_native). Keypad digits are
 // matched by their code first, so a keypad 7 types a 7 whatever the layout prints on the key.
 #if defined(__WXMSW__)
 // Windows virtual-key codes. The keypad's decimal key is VK_DECIMAL whether the layout gives it
@@ -73,14 +53,6 @@ constexpr KeyBinding kKeyBindings[] = {
     {8, KeyAction::Backspace},       // VK_BACK
     {13, KeyAction::Equals},         // VK_RETURN, main and keypad Enter alike
 };
-
-// The digit keys of the main keyboard are VK_0 .. VK_9 on every layout, whatever it prints on
-// them and with Shift or not, and the toolkit reports each of them as its digit character.
-char mainKeyboardDigit(const wxKeyEvent& event)
-{
-    const wxChar character = event.GetUnicodeKey();
-    return character >= '0' && character <= '9' ? static_cast<char>(character) : 0;
-}
 #elif defined(__WXGTK__)
 // GDK key values of the same keys, with Num Lock on for the keypad. The keypad's decimal key
 // sends KP_Decimal, or KP_Separator on layouts that write a decimal comma (German, Polish,
@@ -99,38 +71,6 @@ constexpr KeyBinding kKeyBindings[] = {
     {0xff8d, KeyAction::Equals},        // GDK_KEY_KP_Enter
 };
 
-// The digit keys of the main keyboard: a key types the digit that the active layout puts on it
-// plain or with Shift, as Windows gives those keys VK_0 .. VK_9. The character of the event would
-// not do: Czech, Slovak, French and Belgian number rows give letters and signs unshifted (ě š č,
-// & é "), and for a shifted key the toolkit reports the character of whichever key it finds
-// first for the shifted value (Shift+9 on a US keyboard is reported as the "(" of a key that
-// most keyboards lack). So GDK's keymap is asked what the key's hardware code gives plain and
-// with Shift, in the layout group of the press GTK is dispatching (the toolkit's key event
-// carries no group; a key event sent from within the program has none, and takes the first).
-// The keymap's list of a key's values is no help here: on Wayland GTK gives the plain value for
-// every level in it.
-char mainKeyboardDigit(const wxKeyEvent& event)
-{
-    // A key that sends the value of a function key (Backspace, Enter, the keypad, a modifier)
-    // carries no digit of the main keyboard, and is not looked up.
-    if (event.GetRawKeyCode() >= 0xff00 && event.GetRawKeyCode() <= 0xffff)
-        return 0;
-    gint group = 0;
-    if (GdkEvent* press = gtk_get_current_event()) {
-        if (press->type == GDK_KEY_PRESS)
-            group = press->key.group;
-        gdk_event_free(press);
-    }
-    GdkKeymap* keymap = gdk_keymap_get_for_display(gdk_display_get_default());
-    for (const GdkModifierType level : {static_cast<GdkModifierType>(0), GDK_SHIFT_MASK}) {
-        guint value = 0;
-        if (gdk_keymap_translate_keyboard_state(keymap, event.GetRawKeyFlags(), level, group,
-                                                &value, nullptr, nullptr, nullptr) &&
-            value >= GDK_KEY_0 && value <= GDK_KEY_9)
-            return static_cast<char>('0' + (value - GDK_KEY_0));
-    }
-    return 0;
-}
 #else
 #error "no key table for this toolkit port"
 #endif
@@ -185,7 +125,7 @@ CalcFrame::CalcFrame(const wxString& title)
     // here, so the pin is lifted at once.
     limitContentArea();
     SetClientSize(kMaxSize);
-    gtk_widget_set_size_request(m_wxwindow, -1, -1);
+    releaseContentSize(m_wxwindow);
     Bind(wxEVT_SIZE, &CalcFrame::followDecorations, this);
 #else
     SetSizeHints(kMinSize, kMaxSize);
@@ -194,14 +134,7 @@ CalcFrame::CalcFrame(const wxString& title)
     wxBoxSizer* mainSizer = new wxBoxSizer(wxVERTICAL);
     wxBoxSizer* displaySizer = new wxBoxSizer(wxHORIZONTAL);
 
-    // The display takes no typing of its own; its entry limit is kept by appendToEntry,
-    // since a control limit would also cut the long results written into it.
-    display = new wxTextCtrl(this, wxID_ANY, "0", wxDefaultPosition, wxSize(300, 40),
-                             wxTE_READONLY | wxTE_RIGHT);
-    display->SetFont(wxFont(20, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL,
-                            false, wxEmptyString, wxFONTENCODING_DEFAULT));
-    hideTextCursor(display);
-    setAccessibleName(display, kDisplayName);
+    display = new NumberDisplay(this, kDisplayName);
     displaySizer->Add(display, 0, wxALL, 5);
     mainSizer->Add(displaySizer, 0, wxEXPAND, 5);
 
@@ -303,20 +236,13 @@ CalcFrame::CalcFrame(const wxString& title)
 
     Bind(wxEVT_KEY_DOWN, &CalcFrame::keyHandler, this);
     display->Bind(wxEVT_KEY_DOWN, &CalcFrame::keyHandler, this);
-    display->Bind(wxEVT_TEXT, &CalcFrame::displayChanged, this);
-    announcedText = display->GetValue();
 
     SetSizer(mainSizer);
     Layout();
-    startFittingDisplay();
+    display->startFitting();
     Centre(wxBOTH);
-#ifdef __WXMSW__
-    // The focus starts on the display, whose name and number a screen reader reads first, as on
-    // GTK. The toolkit gives a frame's first focus to the first control that takes it from the
-    // keyboard, which a read-only text control does not; the control it is told of here comes
-    // first instead, when the frame is first activated.
-    WXSetPendingFocus(display);
-#endif
+    // The focus starts on the display, whose name and number a screen reader reads first.
+    focusFirst(this, display);
 }
 
 CalcFrame::~CalcFrame() = default;
@@ -347,131 +273,6 @@ void CalcFrame::followDecorations(wxSizeEvent& event)
     }
 }
 #endif
-
-// ----------------------------------------------------------------------------
-// the display's font
-// ----------------------------------------------------------------------------
-
-namespace {
-
-// A number written out in full, in scientific notation with five significant digits:
-// "121932631112635269120.0000" gives "1.2193e+20", "-0.00012340" gives "-1.2340e-4". It is
-// worked out from the digits, as no conversion reaches the smallest results.
-wxString scientificForm(const wxString& text)
-{
-    std::string digits;  // every digit, without the point
-    size_t beforePoint = wxString::npos;
-    for (const wxUniChar c : text) {
-        if (c == '.')
-            beforePoint = digits.size();
-        else if (c >= '0' && c <= '9')
-            digits += static_cast<char>(c);
-    }
-    if (beforePoint == wxString::npos)
-        beforePoint = digits.size();
-    const size_t first = digits.find_first_not_of('0');
-    if (first == std::string::npos)
-        return text;
-    long exponent = static_cast<long>(beforePoint) - static_cast<long>(first) - 1;
-    std::string mantissa = digits.substr(first, 5);
-    mantissa.resize(5, '0');
-    if (first + 5 < digits.size() && digits[first + 5] >= '5') {
-        // Rounds up, carrying; 9.99995 becomes 1.0000 of the next power of ten.
-        size_t i = mantissa.size();
-        while (i > 0 && mantissa[i - 1] == '9')
-            mantissa[--i] = '0';
-        if (i > 0) {
-            ++mantissa[i - 1];
-        } else {
-            mantissa[0] = '1';
-            ++exponent;
-        }
-    }
-    return wxString(text.StartsWith("-") ? "-" : "") + mantissa[0] + "." + mantissa.substr(1) +
-           wxString::Format("e%+ld", exponent);
-}
-
-}  // namespace
-
-// The display shows its whole text in the largest font that holds it, from its full 20 points
-// down to 8; the font is back at 20 points as soon as the text fits there again. Every change of
-// the text comes here, as does every change of the display's width. A text of no more characters
-// than surely fit at 20 points, whichever they are, is not measured.
-void CalcFrame::startFittingDisplay()
-{
-    displayPoints = display->GetFont().GetPointSize();
-    keepTextInPlace(display);
-    for (const wxUniChar c : wxString(kDisplayCharacters))
-        widestCharacter = std::max(widestCharacter, drawnTextWidth(display, c, display->GetFont()));
-    countSurelyFittingCharacters();
-    display->Bind(wxEVT_TEXT, &CalcFrame::displayTextChanged, this);
-    display->Bind(wxEVT_SIZE, &CalcFrame::displayResized, this);
-}
-
-void CalcFrame::displayTextChanged(wxCommandEvent& event)
-{
-    event.Skip();
-    fitDisplayFont();
-}
-
-void CalcFrame::displayResized(wxSizeEvent& event)
-{
-    event.Skip();
-    countSurelyFittingCharacters();
-    fitDisplayFont();
-}
-
-void CalcFrame::countSurelyFittingCharacters()
-{
-    surelyFitting = std::max(0, textAreaWidth(display)) / widestCharacter;
-}
-
-// A text too long for the smallest size is shown from its start, where a number's leading
-// digits are; its tooltip gives its magnitude and all of its digits.
-void CalcFrame::fitDisplayFont()
-{
-    int points = kDisplayPoints;
-    bool overflows = false;
-    wxString text;
-    if (display->GetLastPosition() > surelyFitting) {
-        text = display->GetValue();
-        const int area = textAreaWidth(display);
-        wxFont font = display->GetFont();
-        const auto fits = [&](int size) {
-            font.SetPointSize(size);
-            return drawnTextWidth(display, text, font) <= area;
-        };
-        if (!fits(kDisplayPoints)) {
-            // Every size up to `fitting` fits and none from `tooWide` on; the gap is halved until
-            // they meet. kDisplayMinPoints - 1 stands for no size at all.
-            int fitting = kDisplayMinPoints - 1;
-            int tooWide = kDisplayPoints;
-            while (tooWide - fitting > 1) {
-                const int middle = (fitting + tooWide) / 2;
-                (fits(middle) ? fitting : tooWide) = middle;
-            }
-            overflows = fitting < kDisplayMinPoints;
-            points = std::max(fitting, kDisplayMinPoints);
-        }
-    }
-    if (points != displayPoints) {
-        // Noted first: the control may report a change of its size while it takes the font.
-        displayPoints = points;
-        wxFont font = display->GetFont();
-        font.SetPointSize(points);
-        display->SetFont(font);
-    }
-    if (overflows) {
-        display->SetInsertionPoint(0);
-        wxString tip = L"\u2248 " + scientificForm(text);
-        for (size_t at = 0; at < text.length(); at += kTipLineLength)
-            tip += "\n" + text.Mid(at, kTipLineLength);
-        display->SetToolTip(tip);
-    } else if (displayOverflows) {
-        display->UnsetToolTip();
-    }
-    displayOverflows = overflows;
-}
 
 // ----------------------------------------------------------------------------
 // click handlers
@@ -750,33 +551,5 @@ void CalcFrame::moveFocus(bool forward)
             break;
         }
     }
-#ifdef __WXMSW__
-    // Windows draws focus rectangles once the keyboard has been used to move between controls.
-    MSWUpdateUIState(UIS_CLEAR, UISF_HIDEFOCUS);
-#endif
-}
-
-// ----------------------------------------------------------------------------
-// screen readers
-// ----------------------------------------------------------------------------
-
-// A key or a click may change the display more than once (a clear, then a digit); a screen
-// reader is told the text it ends with, once, when the key or click has been handled.
-void CalcFrame::displayChanged(wxCommandEvent& event)
-{
-    event.Skip();
-    if (!announcementPending) {
-        announcementPending = true;
-        CallAfter(&CalcFrame::announceDisplay);
-    }
-}
-
-void CalcFrame::announceDisplay()
-{
-    announcementPending = false;
-    const wxString text = display->GetValue();
-    if (text != announcedText) {
-        announcedText = text;
-        announce(display, kDisplayName, text);
-    }
+    showFocusCues(this);
 }

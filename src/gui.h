@@ -4,8 +4,9 @@
 
 #include <wx/button.h>
 #include <wx/frame.h>
-#include <wx/textctrl.h>
 #include <wx/tooltip.h>
+
+#include "display.h"
 
 // The pending or requested operation. 1 to 6 take memory and the displayed number,
 // 7 and 8 the displayed number alone; OP_NONE takes the displayed number into memory.
@@ -63,7 +64,7 @@ protected:
     Operation_t currentOperation;
     double memory;
     bool showingResult;
-    wxTextCtrl* display;
+    NumberDisplay* display;
 
     // Button fields; written by the constructor only.
     wxButton* buttonClear;
@@ -168,27 +169,6 @@ protected:
 private:
     void appendToEntry(const wxString& text);
     void moveFocus(bool forward);
-    void displayChanged(wxCommandEvent& event);
-    void announceDisplay();
-
-    // What a screen reader was last told the display shows, and whether a change of the display
-    // waits to be told.
-    wxString announcedText;
-    bool announcementPending = false;
-
-    void startFittingDisplay();
-    void displayTextChanged(wxCommandEvent& event);
-    void displayResized(wxSizeEvent& event);
-    void countSurelyFittingCharacters();
-    void fitDisplayFont();
-
-    // The display's font size in points; the width of the widest character it can show, at its
-    // full size, and how many characters of any kind therefore fit at that size; whether the
-    // text is too long to fit even at the smallest size.
-    int displayPoints = 0;
-    int widestCharacter = 1;
-    long surelyFitting = 0;
-    bool displayOverflows = false;
 #ifdef __WXGTK__
     void limitContentArea();
     void followDecorations(wxSizeEvent& event);

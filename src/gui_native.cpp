@@ -1,8 +1,10 @@
 #include "gui_native.h"
 
+#include <wx/event.h>
 #include <wx/font.h>
 #include <wx/fontutil.h>
 #include <wx/textctrl.h>
+#include <wx/toplevel.h>
 #include <wx/window.h>
 
 #include <algorithm>
@@ -92,6 +94,51 @@ void announce(wxTextCtrl* display, const wxString&, const wxString& text)
     atk_object_notify_state_change(notice, ATK_STATE_SHOWING, FALSE);
     atk_object_notify_state_change(notice, ATK_STATE_SHOWING, TRUE);
 }
+
+// The digit keys of the main keyboard: a key types the digit that the active layout puts on it
+// plain or with Shift, as Windows gives those keys VK_0 .. VK_9. The character of the event would
+// not do: Czech, Slovak, French and Belgian number rows give letters and signs unshifted (ě š č,
+// & é "), and for a shifted key the toolkit reports the character of whichever key it finds
+// first for the shifted value (Shift+9 on a US keyboard is reported as the "(" of a key that
+// most keyboards lack). So GDK's keymap is asked what the key's hardware code gives plain and
+// with Shift, in the layout group of the press GTK is dispatching (the toolkit's key event
+// carries no group; a key event sent from within the program has none, and takes the first).
+// The keymap's list of a key's values is no help here: on Wayland GTK gives the plain value for
+// every level in it.
+char mainKeyboardDigit(const wxKeyEvent& event)
+{
+    // A key that sends the value of a function key (Backspace, Enter, the keypad, a modifier)
+    // carries no digit of the main keyboard, and is not looked up.
+    if (event.GetRawKeyCode() >= 0xff00 && event.GetRawKeyCode() <= 0xffff)
+        return 0;
+    gint group = 0;
+    if (GdkEvent* press = gtk_get_current_event()) {
+        if (press->type == GDK_KEY_PRESS)
+            group = press->key.group;
+        gdk_event_free(press);
+    }
+    GdkKeymap* keymap = gdk_keymap_get_for_display(gdk_display_get_default());
+    for (const GdkModifierType level : {static_cast<GdkModifierType>(0), GDK_SHIFT_MASK}) {
+        guint value = 0;
+        if (gdk_keymap_translate_keyboard_state(keymap, event.GetRawKeyFlags(), level, group,
+                                                &value, nullptr, nullptr, nullptr) &&
+            value >= GDK_KEY_0 && value <= GDK_KEY_9)
+            return static_cast<char>('0' + (value - GDK_KEY_0));
+    }
+    return 0;
+}
+
+// The toolkit pins a frame's content widget to the size it was given until it is next idle, by
+// when the window has been drawn, and lifting the pin then draws all of it again. The window's
+// limits hold its size already, so the pin is lifted at once.
+void releaseContentSize(WXWidget content) { gtk_widget_set_size_request(content, -1, -1); }
+
+// GTK gives a new window's first focus to its first control that takes the focus, which the
+// display, created first, is.
+void focusFirst(wxTopLevelWindow*, wxWindow*) {}
+
+// GTK draws a focused control's focus ring always.
+void showFocusCues(wxWindow*) {}
 
 #elif defined(__WXMSW__)
 
@@ -288,6 +335,30 @@ void announce(wxTextCtrl* display, const wxString& name, const wxString& text)
                                  (name + " " + text).wc_str());
     });
     NotifyWinEvent(kLiveRegionChangedEvent, window, OBJID_CLIENT, CHILDID_SELF);
+}
+
+// The digit keys of the main keyboard are VK_0 .. VK_9 on every layout, whatever it prints on
+// them and with Shift or not, and the toolkit reports each of them as its digit character.
+char mainKeyboardDigit(const wxKeyEvent& event)
+{
+    const wxChar character = event.GetUnicodeKey();
+    return character >= '0' && character <= '9' ? static_cast<char>(character) : 0;
+}
+
+// The content area of a Windows frame takes the size the frame gives it; nothing is pinned.
+void releaseContentSize(WXWidget) {}
+
+// The toolkit gives a frame's first focus to the first control that takes it from the keyboard,
+// which a read-only text control does not. A control the frame is told of through the toolkit's
+// own hook comes first instead, when the frame is first activated.
+void focusFirst(wxTopLevelWindow* window, wxWindow* control) { window->WXSetPendingFocus(control); }
+
+// Windows draws focus rectangles once the keyboard has been used to move between controls; a
+// frame whose keys are handled by the program is told so itself.
+void showFocusCues(wxWindow* window)
+{
+    SendMessageW(static_cast<HWND>(window->GetHandle()), WM_CHANGEUISTATE,
+                 MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
 }
 
 #else

@@ -3,10 +3,13 @@
 // and what it does on each platform.
 #pragma once
 
+#include <wx/defs.h>
 #include <wx/string.h>
 
 class wxFont;
+class wxKeyEvent;
 class wxTextCtrl;
+class wxTopLevelWindow;
 class wxWindow;
 
 // Keeps a read-only text control from drawing a text cursor while it has the focus.
@@ -28,3 +31,19 @@ void setAccessibleName(wxWindow* control, const wxString& name);
 // Has a screen reader speak the display's new text once, whichever control of the window has
 // the focus. name is the display's own name, as given to setAccessibleName.
 void announce(wxTextCtrl* display, const wxString& name, const wxString& text);
+
+// The digit, '0' to '9', that a key of the main keyboard types on the active layout, or 0 when
+// the key carries none.
+char mainKeyboardDigit(const wxKeyEvent& event);
+
+// Lets a top-level window's content area be made smaller again after the toolkit has pinned it to
+// the size the window was given; content is the toolkit's widget of that area. Nothing to do
+// where the toolkit pins nothing.
+void releaseContentSize(WXWidget content);
+
+// Gives the focus to control when window is first shown, before any other control.
+void focusFirst(wxTopLevelWindow* window, wxWindow* control);
+
+// Has the window draw its focus cues (the dotted focus rectangle) from now on, as after the
+// keyboard moved the focus.
+void showFocusCues(wxWindow* window);

@@ -1,0 +1,182 @@
+#include "display.h"
+
+#include "gui_native.h"
+
+#include <wx/font.h>
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+// The display's font: its full size, and the smallest it shrinks to for a text that is too wide.
+// At 8 points the longest text typing makes (a minus and 30 digits) still fits whole; 8 points is
+// the small print of desktop programs and still reads well.
+constexpr int kDisplayPoints = 20;
+constexpr int kDisplayMinPoints = 8;
+
+// Every character a display text can hold: the digits, the point, the minus and the letters of
+// "inf" and "nan".
+const char kDisplayCharacters[] = "0123456789.-infa";
+
+// A text too long for the display is also shown in its tooltip, in lines of this many characters.
+constexpr size_t kTipLineLength = 50;
+
+// A number written out in full, in scientific notation with five significant digits:
+// "121932631112635269120.0000" gives "1.2193e+20", "-0.00012340" gives "-1.2340e-4". It is
+// worked out from the digits, as no conversion reaches the smallest results.
+wxString scientificForm(const wxString& text)
+{
+    std::string digits;  // every digit, without the point
+    size_t beforePoint = wxString::npos;
+    for (const wxUniChar c : text) {
+        if (c == '.')
+            beforePoint = digits.size();
+        else if (c >= '0' && c <= '9')
+            digits += static_cast<char>(c);
+    }
+    if (beforePoint == wxString::npos)
+        beforePoint = digits.size();
+    const size_t first = digits.find_first_not_of('0');
+    if (first == std::string::npos)
+        return text;
+    long exponent = static_cast<long>(beforePoint) - static_cast<long>(first) - 1;
+    std::string mantissa = digits.substr(first, 5);
+    mantissa.resize(5, '0');
+    if (first + 5 < digits.size() && digits[first + 5] >= '5') {
+        // Rounds up, carrying; 9.99995 becomes 1.0000 of the next power of ten.
+        size_t i = mantissa.size();
+        while (i > 0 && mantissa[i - 1] == '9')
+            mantissa[--i] = '0';
+        if (i > 0) {
+            ++mantissa[i - 1];
+        } else {
+            mantissa[0] = '1';
+            ++exponent;
+        }
+    }
+    return wxString(text.StartsWith("-") ? "-" : "") + mantissa[0] + "." + mantissa.substr(1) +
+           wxString::Format("e%+ld", exponent);
+}
+
+}  // namespace
+
+// The display takes no typing of its own; the calculator keeps the entry's limit itself, since a
+// control limit would also cut the long results written into it.
+NumberDisplay::NumberDisplay(wxWindow* parent, const wxString& spokenName)
+    : wxTextCtrl(parent, wxID_ANY, "0", wxDefaultPosition, wxSize(300, 40),
+                 wxTE_READONLY | wxTE_RIGHT),
+      spokenName(spokenName)
+{
+    SetFont(wxFont(kDisplayPoints, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL,
+                   false, wxEmptyString, wxFONTENCODING_DEFAULT));
+    hideTextCursor(this);
+    setAccessibleName(this, spokenName);
+    Bind(wxEVT_TEXT, &NumberDisplay::textChanged, this);
+    announcedText = GetValue();
+}
+
+// ----------------------------------------------------------------------------
+// the font
+// ----------------------------------------------------------------------------
+
+// The display shows its whole text in the largest font that holds it, from its full 20 points
+// down to 8; the font is back at 20 points as soon as the text fits there again. Every change of
+// the text comes here, as does every change of the display's width. A text of no more characters
+// than surely fit at 20 points, whichever they are, is not measured.
+void NumberDisplay::startFitting()
+{
+    points = GetFont().GetPointSize();
+    keepTextInPlace(this);
+    for (const wxUniChar c : wxString(kDisplayCharacters))
+        widestCharacter = std::max(widestCharacter, drawnTextWidth(this, c, GetFont()));
+    countSurelyFittingCharacters();
+    Bind(wxEVT_SIZE, &NumberDisplay::resized, this);
+}
+
+void NumberDisplay::resized(wxSizeEvent& event)
+{
+    event.Skip();
+    countSurelyFittingCharacters();
+    fitFont();
+}
+
+void NumberDisplay::countSurelyFittingCharacters()
+{
+    surelyFitting = std::max(0, textAreaWidth(this)) / widestCharacter;
+}
+
+// A text too long for the smallest size is shown from its start, where a number's leading
+// digits are; its tooltip gives its magnitude and all of its digits.
+void NumberDisplay::fitFont()
+{
+    int fittingPoints = kDisplayPoints;
+    bool tooLong = false;
+    wxString text;
+    if (GetLastPosition() > surelyFitting) {
+        text = GetValue();
+        const int area = textAreaWidth(this);
+        wxFont font = GetFont();
+        const auto fits = [&](int size) {
+            font.SetPointSize(size);
+            return drawnTextWidth(this, text, font) <= area;
+        };
+        if (!fits(kDisplayPoints)) {
+            // Every size up to `fitting` fits and none from `tooWide` on; the gap is halved until
+            // they meet. kDisplayMinPoints - 1 stands for no size at all.
+            int fitting = kDisplayMinPoints - 1;
+            int tooWide = kDisplayPoints;
+            while (tooWide - fitting > 1) {
+                const int middle = (fitting + tooWide) / 2;
+                (fits(middle) ? fitting : tooWide) = middle;
+            }
+            tooLong = fitting < kDisplayMinPoints;
+            fittingPoints = std::max(fitting, kDisplayMinPoints);
+        }
+    }
+    if (fittingPoints != points) {
+        // Noted first: the control may report a change of its size while it takes the font.
+        points = fittingPoints;
+        wxFont font = GetFont();
+        font.SetPointSize(fittingPoints);
+        SetFont(font);
+    }
+    if (tooLong) {
+        SetInsertionPoint(0);
+        wxString tip = L"\u2248 " + scientificForm(text);
+        for (size_t at = 0; at < text.length(); at += kTipLineLength)
+            tip += "\n" + text.Mid(at, kTipLineLength);
+        SetToolTip(tip);
+    } else if (overflows) {
+        UnsetToolTip();
+    }
+    overflows = tooLong;
+}
+
+// ----------------------------------------------------------------------------
+// screen readers
+// ----------------------------------------------------------------------------
+
+// Before the display is fitted, only screen readers follow its changes.
+void NumberDisplay::textChanged(wxCommandEvent& event)
+{
+    event.Skip();
+    if (points != 0)
+        fitFont();
+    // A key or a click may change the display more than once (a clear, then a digit); a screen
+    // reader is told the text it ends with, once, when the key or click has been handled.
+    if (!announcementPending) {
+        announcementPending = true;
+        CallAfter(&NumberDisplay::announceText);
+    }
+}
+
+void NumberDisplay::announceText()
+{
+    announcementPending = false;
+    const wxString text = GetValue();
+    if (text != announcedText) {
+        announcedText = text;
+        announce(this, spokenName, text);
+    }
+}

@@ -1,0 +1,38 @@
+// The calculator's display: the read-only text control that holds the number, and what it does
+// beyond holding it. It fits its font to the number, gives a number too long for it in its
+// tooltip, and has screen readers told of each change. The calculator only sets its text.
+#pragma once
+
+#include <wx/textctrl.h>
+
+class NumberDisplay : public wxTextCtrl {
+public:
+    // A display showing "0" in the given window, named for screen readers by spokenName.
+    NumberDisplay(wxWindow* parent, const wxString& spokenName);
+
+    // Starts fitting the text to the display, once the window has given the display its size.
+    void startFitting();
+
+private:
+    void textChanged(wxCommandEvent& event);
+    void resized(wxSizeEvent& event);
+    void countSurelyFittingCharacters();
+    void fitFont();
+    void announceText();
+
+    // The display's name for screen readers.
+    const wxString spokenName;
+
+    // What a screen reader was last told the display shows, and whether a change of the display
+    // waits to be told.
+    wxString announcedText;
+    bool announcementPending = false;
+
+    // The display's font size in points; the width of the widest character it can show, at its
+    // full size, and how many characters of any kind therefore fit at that size; whether the
+    // text is too long to fit even at the smallest size.
+    int points = 0;
+    int widestCharacter = 1;
+    long surelyFitting = 0;
+    bool overflows = false;
+};
