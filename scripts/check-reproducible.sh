@@ -7,8 +7,8 @@
 # Every file must be bit-identical. On a mismatch it names the file and where its bytes
 # differ: the first differing offsets, and diffoscope's report of what differs inside.
 # It runs none of the test suites (the hardening check stays): scripts/test.sh and
-# scripts/build-windows.sh --test test the
-# same sources, CI runs them just before, and scripts/release.sh tests the files it makes.
+# scripts/build-windows.sh --test test the same sources, CI runs them just before, and
+# scripts/release.sh tests the files it makes.
 #   scripts/check-reproducible.sh
 set -euo pipefail
 exec </dev/null
