@@ -901,16 +901,12 @@ TEST_F(CalcFrameTest, LongResultsAreShownAndReadBackWhole)
     click(ID_EQU);
     EXPECT_EQ(tiny, shown());
     EXPECT_EQ(subnormal, frame->memory);
-    // With an operation pending, the text counts as what it converts to, or as 0 where the C
-    // runtime reports the conversion of a subnormal number as out of range: glibc does,
-    // mingw-w64's runtime converts it.
+    // With an operation pending, the text counts as what it converts to; the C runtimes of both
+    // builds (glibc, and the Windows one as Wine runs it) report a subnormal number as out of
+    // range, so the text counts as 0 and the sum is the number itself.
     click(ID_ADD);
     click(ID_EQU);
-#ifdef __WXMSW__
-    EXPECT_EQ(subnormal + subnormal, frame->memory);
-#else
     EXPECT_EQ(subnormal, frame->memory);
-#endif
 }
 
 // Run by its own test entry with LC_ALL=cs_CZ.UTF-8, a desktop that writes decimal commas:
