@@ -14,6 +14,7 @@
 // Every input starts with a click on "CLR".
 #include "calc_probe.h"
 #include "gui.h"
+#include "key_events.h"
 
 #include <wx/app.h>
 #include <wx/init.h>
@@ -260,12 +261,7 @@ void key(int window, std::uint32_t raw, std::int32_t unicode, std::uint32_t hard
 {
     const State before = read();
     wxWindow* target = windows[window];
-    wxKeyEvent event(wxEVT_KEY_DOWN);
-    event.m_rawCode = raw;
-    event.m_uniChar = static_cast<wxChar>(unicode);
-    event.m_rawFlags = hardware;
-    event.SetEventObject(target);
-    const bool consumed = target->GetEventHandler()->ProcessEvent(event);
+    const bool consumed = sendKeyDown(target, raw, static_cast<wxChar>(unicode), hardware);
     ++eventCount;
     const State after = read();
 

@@ -10,7 +10,8 @@ root=$(calquo_root)
 build=${1:-$root/build}
 build=$(cd "$build" && pwd)
 
-if [ -z "${DISPLAY:-}" ]; then
+# It clicks and presses keys: on a virtual X server of its own, never on the caller's desktop.
+if [ -z "${CALQUO_PRIVATE_DISPLAY:-}" ]; then
     calquo_with_display bash "${BASH_SOURCE[0]}" "$build"
     exit
 fi

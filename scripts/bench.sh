@@ -50,7 +50,10 @@ if [ -z "${CALQUO_BENCH_XVFB:-}" ]; then
     calquo_require_packages "${CALQUO_BUILD_PACKAGES[@]}" xvfb xauth valgrind libxtst-dev \
         libxdamage-dev
     calquo_build "$build" -DCALQUO_TESTS=OFF -DCALQUO_WERROR=ON -DCALQUO_BENCH=ON >&2
-    CALQUO_BENCH_XVFB=1 exec xvfb-run -a -s "-screen 0 1600x1200x24" bash "${BASH_SOURCE[0]}" "$@"
+    # Its server resets between programs, as the figures were measured; GTK is kept off any
+    # Wayland session the caller has, and so is everything the benchmark presses.
+    CALQUO_BENCH_XVFB=1 exec env -u WAYLAND_DISPLAY -u DISPLAY GDK_BACKEND=x11 \
+        xvfb-run -a -s "-screen 0 1600x1200x24" bash "${BASH_SOURCE[0]}" "$@"
 fi
 
 # Both programs run in the same environment: no accessibility bus is looked for, and numbers

@@ -1,26 +1,26 @@
 #!/usr/bin/env bash
 # Checks that the release is reproducible: makes it twice from the commit checked out and
 # compares the files by their SHA-256 sums.
-#   1. scripts/release.sh here, in dist/, with its tests;
+#   1. scripts/release.sh --no-test here, in dist/;
 #   2. scripts/release.sh --no-test in a fresh clone of the same commit in another folder
 #      (build-repro/clone), later, with another umask, locale and time zone.
 # Every file must be bit-identical. On a mismatch it names the file and where its bytes
 # differ: the first differing offsets, and diffoscope's report of what differs inside.
-#   scripts/check-reproducible.sh [--no-test]    (--no-test: the first build skips its tests)
+# It runs none of the test suites (the hardening check stays): scripts/test.sh and
+# scripts/build-windows.sh --test test the same sources, CI runs them just before, and
+# scripts/release.sh tests the files it makes.
+#   scripts/check-reproducible.sh
 set -euo pipefail
 exec </dev/null
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 root=$(calquo_root)
 fail() { echo "FAIL: $*" >&2; exit 1; }
-case "${1:-}" in
-    "" | --no-test) ;;
-    *) echo "usage: $0 [--no-test]" >&2; exit 2 ;;
-esac
+[ $# = 0 ] || { echo "usage: $0" >&2; exit 2; }
 started=$SECONDS
 step() { echo "== $* ($((SECONDS - started)) s)" >&2; }
 
 step "first build, in $root"
-bash "$root/scripts/release.sh" "$@"
+bash "$root/scripts/release.sh" --no-test
 first=$root/dist
 
 commit=$(git -C "$root" rev-parse HEAD)

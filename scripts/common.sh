@@ -77,13 +77,22 @@ calquo_build() {
     cmake --build "$dir" --parallel "$(nproc)"
 }
 
-# Runs a command on the current display, or on a virtual X server started for it when there
-# is none. The server is kept from resetting itself each time its last client leaves: while it
-# resets it drops new connections, and a program started just then could not open the display.
+# Runs a command on a virtual X server of its own, always, whatever display the caller has: the
+# tests press keys, switch the keyboard layout, toggle Num Lock and move the pointer, and none of
+# that may reach the desktop they were started from. Nothing of the caller's session comes in
+# either: GTK is kept off its Wayland compositor (WAYLAND_DISPLAY unset, the X11 backend asked
+# for), and off its D-Bus session (a runtime folder of the command's own, no bus address), so no
+# test window reaches its accessibility bus and screen reader; settings are read from the
+# defaults and kept in memory. CALQUO_PRIVATE_DISPLAY tells the command it runs so.
+# The server is kept from resetting itself each time its last client leaves: while it resets it
+# drops new connections, and a program started just then could not open the display.
 calquo_with_display() {
-    if [ -n "${DISPLAY:-}" ]; then
-        "$@"
-    else
-        xvfb-run -a -s "-screen 0 1600x1200x24 -noreset" "$@"
-    fi
+    local runtime status=0
+    runtime=$(mktemp -d)
+    chmod 700 "$runtime"
+    env -u WAYLAND_DISPLAY -u DBUS_SESSION_BUS_ADDRESS -u DISPLAY GDK_BACKEND=x11 \
+        XDG_RUNTIME_DIR="$runtime" GSETTINGS_BACKEND=memory CALQUO_PRIVATE_DISPLAY=1 \
+        xvfb-run -a -s "-screen 0 1600x1200x24 -noreset" "$@" || status=$?
+    rm -rf "$runtime"
+    return "$status"
 }

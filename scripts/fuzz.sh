@@ -4,7 +4,7 @@
 # a crash, a sanitizer report, a leak, a broken rule of the calculator's state, a hang.
 #   scripts/fuzz.sh [SECONDS_PER_FUZZER]     (default 60)
 # Findings are written to build-fuzz/findings/; replay one with
-#   build-fuzz/fuzz/gui_fuzzer build-fuzz/findings/crash-...   (under xvfb-run without a display)
+#   scripts/with-display.sh build-fuzz/fuzz/gui_fuzzer build-fuzz/findings/crash-...
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 root=$(calquo_root)
@@ -19,8 +19,9 @@ calquo_require_packages "${CALQUO_BUILD_PACKAGES[@]}" "${CALQUO_TEST_PACKAGES[@]
 cmake -S "$root" -B "$root/build-fuzz" -DCMAKE_CXX_COMPILER=clang++-14 -DCALQUO_FUZZ=ON \
     -DCALQUO_TESTS=OFF
 cmake --build "$root/build-fuzz" --parallel "$(nproc)" --target gui_fuzzer calc_math_fuzzer
-# memcheck.sh runs the plain build of the program and closes it with the test helper.
-[ -f "$root/build/CMakeCache.txt" ] || cmake -S "$root" -B "$root/build" -DCALQUO_TESTS=ON
+# memcheck.sh runs the plain build of the program and closes it with the test helper: build/ is
+# configured with the tests, as scripts/test.sh configures it, whoever configured it before.
+cmake -S "$root" -B "$root/build" -DCALQUO_TESTS=ON -DCALQUO_WERROR=ON
 cmake --build "$root/build" --parallel "$(nproc)" --target calquo close_window
 
 # New inputs go to a scratch copy of the seeds, never into the work tree.

@@ -2,8 +2,8 @@
 # Builds the Debian package in build-package/, checks its contents and runs lintian on it
 # (an error or a warning fails, info tags are printed), then installs it with apt-get, starts
 # the installed /usr/bin/calquo, closes its window from outside and expects status 0, and
-# removes the package again. Runs as root; without a display it starts a virtual X server
-# itself.
+# removes the package again. Runs as root, and stops, changing nothing, when a calquo package
+# is already installed. The program runs on a virtual X server of its own.
 #   scripts/package-test.sh                 builds the package, then tests it
 #   scripts/package-test.sh calquo_*.deb    tests that package (scripts/release.sh's)
 set -euo pipefail
@@ -41,6 +41,13 @@ if [ "${1:-}" = --start-and-close ]; then
 fi
 
 [ "$(id -u)" -eq 0 ] || fail "it installs and removes a package: run it as root (sudo)"
+# A calquo package installed before the test is the user's (one from a release, say): the test
+# neither installs over it nor removes it, and stops instead.
+installed=$(dpkg-query -W -f='${Status} ${Version}' calquo 2>/dev/null || true)
+if [[ $installed == "install ok installed "* ]]; then
+    fail "calquo ${installed##* } is installed here, and the test would replace and then remove" \
+        "it: remove it first (apt-get remove calquo), or leave this test out"
+fi
 # dpkg-shlibdeps (dpkg-dev) and file work out the package's dependencies for CPack.
 calquo_require_packages "${CALQUO_BUILD_PACKAGES[@]}" dpkg-dev file lintian xvfb xauth \
     x11-utils

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the calculator with its tests twice (a plain build, and one
 # under AddressSanitizer and UndefinedBehaviorSanitizer) and runs every test in both. Needs no
-# desktop: without a display it starts a virtual X server itself.
+# desktop, and uses none it is started from: every test runs on a virtual X server of its own.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 root=$(calquo_root)
@@ -21,8 +21,11 @@ bash "$root/scripts/fuzz.sh"  # the fuzzers for a minute each, then memcheck of 
 
 # The Debian package: built, checked with lintian, installed, started, closed and removed.
 # Installing a system package needs root, as CI has.
-if [ "$(id -u)" -eq 0 ]; then
-    bash "$root/scripts/package-test.sh"
-else
+if [ "$(id -u)" -ne 0 ]; then
     echo "Skipping the package install test: installing a system package needs root." >&2
+elif dpkg-query -W -f='${Status}' calquo 2>/dev/null | grep -q "install ok installed"; then
+    echo "Skipping the package install test: a calquo package is installed here, which the" \
+        "test would replace and then remove." >&2
+else
+    bash "$root/scripts/package-test.sh"
 fi

@@ -145,45 +145,53 @@ if ((${#missing[@]})); then
   apt_get install -y --no-install-recommends "${missing[@]}" >&2
 fi
 
-# --- deb-src entry for the archive already in use ------------------------------
-SRC_LIST=/etc/apt/sources.list.d/calquo-src.sources
+# --- the source package, through an apt configuration of the script's own ---------
+# The system's apt sources stay as they are: the source entries of the archive it installs from
+# (from sources.list, sources.list.d/*.list or *.sources, whichever it has) go into a sources
+# list of the script's own, with its own package lists and cache, kept beside the toolkit in
+# the cache when that can be written, else in a scratch folder removed at the end.
+source "$(dirname "${BASH_SOURCE[0]}")/apt-source.sh"
+# An earlier version of this script added a deb-src source to the system's: it is taken out.
+OLD_SRC_LIST=/etc/apt/sources.list.d/calquo-src.sources
+if [[ -e "$OLD_SRC_LIST" && $(id -u) -eq 0 ]]; then
+  log "removing $OLD_SRC_LIST, which an earlier version of this script added"
+  rm -f "$OLD_SRC_LIST"
+fi
+codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+[[ -n "$codename" ]] || die "/etc/os-release names no release (VERSION_CODENAME)"
+src_lines=$(calquo_deb_src_lines /etc/apt "$codename")
+[[ -n "$src_lines" ]] || die "no apt source of Debian $codename found in /etc/apt to derive a deb-src entry from"
+if mkdir -p "$CACHE_ROOT/apt-source" 2>/dev/null && [[ -w "$CACHE_ROOT/apt-source" ]]; then
+  APT_DIR="$CACHE_ROOT/apt-source"
+else
+  APT_DIR=$(mktemp -d)
+  trap 'rm -rf "$APT_DIR"' EXIT
+fi
+mkdir -p "$APT_DIR/sources.list.d" "$APT_DIR/lists/partial" "$APT_DIR/cache/archives/partial"
 need_update=0
-if [[ ! -e "$SRC_LIST" ]]; then
-  main=/etc/apt/sources.list.d/debian.sources
-  [[ -r "$main" ]] || die "$main not found; cannot derive a deb-src entry"
-  # First stanza of debian.sources: the main archive.
-  entry=$(awk 'BEGIN{RS=""} NR==1{print; exit}' "$main")
-  uris=$(sed -n 's/^URIs:[[:space:]]*//p' <<<"$entry")
-  suites=$(sed -n 's/^Suites:[[:space:]]*//p' <<<"$entry")
-  comps=$(sed -n 's/^Components:[[:space:]]*//p' <<<"$entry")
-  signed=$(sed -n 's/^Signed-By:[[:space:]]*//p' <<<"$entry")
-  [[ -n "$uris" && -n "$suites" && -n "$comps" ]] || die "cannot parse $main"
-  if [[ $(id -u) -ne 0 ]]; then
-    log "no deb-src entry; as root create $SRC_LIST with:"
-    log "  Types: deb-src / URIs: $uris / Suites: $suites / Components: $comps / Signed-By: $signed"
-    exit 1
-  fi
-  log "adding $SRC_LIST"
-  {
-    echo "Types: deb-src"
-    echo "URIs: $uris"
-    echo "Suites: $suites"
-    echo "Components: $comps"
-    [[ -n "$signed" ]] && echo "Signed-By: $signed"
-  } >"$SRC_LIST"
+if [[ "$(cat "$APT_DIR/sources.list" 2>/dev/null)" != "$src_lines" ]]; then
+  printf '%s\n' "$src_lines" >"$APT_DIR/sources.list"
   need_update=1
 fi
+# The system's keys and settings, with the sources, lists and cache above; the (hash-checked)
+# downloads run as the invoking user, since apt's own _apt user cannot write to a scratch folder.
+private_apt() {
+  apt-get -o Dir::Etc::SourceList="$APT_DIR/sources.list" \
+    -o Dir::Etc::SourceParts="$APT_DIR/sources.list.d" \
+    -o Dir::State::Lists="$APT_DIR/lists" -o Dir::Cache="$APT_DIR/cache" \
+    -o APT::Sandbox::User="$(id -un)" "$@"
+}
 
 # Name of the .dsc apt would fetch, e.g. wxwidgets3.2_3.2.2+dfsg-2.dsc
 dsc_name() {
-  { apt-get source --print-uris "$SRC_PKG" 2>/dev/null || true; } |
+  { private_apt source --print-uris "$SRC_PKG" 2>/dev/null || true; } |
     awk '$1 ~ /^\x27/ && $2 ~ /\.dsc$/ {print $2; exit}'
 }
 dsc=""
 ((need_update)) || dsc=$(dsc_name)
 if [[ -z "$dsc" ]]; then
-  [[ $(id -u) -eq 0 ]] || die "no source index for $SRC_PKG; run apt-get update as root"
-  apt_get update >&2
+  log "reading the source index of: $(tr '\n' ';' <<<"$src_lines")"
+  private_apt -q update >&2
   dsc=$(dsc_name)
 fi
 [[ -n "$dsc" ]] || die "apt cannot find source package $SRC_PKG"
@@ -227,9 +235,7 @@ log "build output: $BUILD_LOG"
 trap 'tail -n 60 "$BUILD_LOG" >&2 || true; log "toolkit build failed; sources and log left in $WORK"' ERR
 
 cd "$WORK"
-# The _apt sandbox user usually cannot write into this directory; say up
-# front that the (hash-checked) download runs as the invoking user.
-apt-get -o APT::Sandbox::User="$(id -un)" source --download-only "$SRC_PKG=$deb_version" >"$BUILD_LOG" 2>&1
+private_apt source --download-only "$SRC_PKG=$deb_version" >"$BUILD_LOG" 2>&1
 dpkg-source -x "$dsc" src >>"$BUILD_LOG" 2>&1
 # Without intl, wx/uilocale.h of 3.2.2 uses wxString without including it, and
 # src/msw/datetimectrl.cpp (built even with the date controls off) fails on it.

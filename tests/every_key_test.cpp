@@ -4,6 +4,7 @@
 // the test server's keyboard (the US layout) with its hardware code, plain and shifted.
 #include "calc_probe.h"
 #include "gui.h"
+#include "key_events.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
@@ -103,12 +104,7 @@ TEST(EveryKey, OnlyTheKeysOfTheTableActEachOnce)
     long failed = 0;
     auto press = [&](wxWindow* target, wxUint32 raw, wxChar character, const State* expected,
                      wxUint32 hardware = 0) {
-        wxKeyEvent event(wxEVT_KEY_DOWN);
-        event.m_rawCode = raw;
-        event.m_uniChar = character;
-        event.m_rawFlags = hardware;
-        event.SetEventObject(target);
-        const bool consumed = target->GetEventHandler()->ProcessEvent(event);
+        const bool consumed = sendKeyDown(target, raw, character, hardware);
         const State after = read();
         const State& want = expected ? *expected : kStart;
         if ((!consumed || !(after == want)) && ++failed <= 20) {

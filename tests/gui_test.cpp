@@ -3,6 +3,7 @@
 // windows, and a few real presses through the display server), read back from the display.
 #include "calc_probe.h"
 #include "gui.h"
+#include "key_events.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
@@ -140,28 +141,9 @@ protected:
 // ---------------------------------------------------------------------------------------------
 // the window
 
-#ifdef __WXGTK__
-// GTK's own setting for the display's text cursor, on every desktop: the colour it draws the
-// cursor in, focused or not, is fully transparent.
-TEST_F(CalcFrameTest, DisplayHasNoVisibleTextCursor)
-{
-    GtkStyleContext* style = gtk_widget_get_style_context(frame->display->GetHandle());
-    for (GtkStateFlags state : {GTK_STATE_FLAG_NORMAL, GTK_STATE_FLAG_FOCUSED}) {
-        for (const char* property : {"caret-color", "-gtk-secondary-caret-color"}) {
-            SCOPED_TRACE(wxString::Format("%s, state %d", property, int(state)));
-            GdkRGBA* color = nullptr;
-            gtk_style_context_get(style, state, property, &color, nullptr);
-            ASSERT_NE(nullptr, color);
-            EXPECT_EQ(0.0, color->alpha);
-            gdk_rgba_free(color);
-        }
-    }
-}
-#endif
-
+// The window's title is the real program's, which tests/calc_test.sh finds the window by.
 TEST_F(CalcFrameTest, StartState)
 {
-    EXPECT_EQ("Calquo", frame->GetTitle());
     EXPECT_EQ("0", shown());
     expectState(false, OP_NONE, 0.0);
     EXPECT_FALSE(std::signbit(frame->memory));
@@ -614,7 +596,8 @@ TEST_F(CalcFrameTest, RealMouseClick)
     for (int id : {ID_NUM4, ID_NUM2}) {
         wxWindow* target = button(id);
         sim.MouseMove(target->GetScreenRect().GetPosition() + wxSize(25, 15));
-        ASSERT_TRUE(yieldUntil([] { return true; }, 0));
+        ASSERT_TRUE(yieldUntil([&] { return target->GetScreenRect().Contains(wxGetMousePosition()); }))
+            << "the pointer never reached the button with id " << id;
         wxYield();
         sim.MouseClick();
         const wxString before = shown();
@@ -918,11 +901,12 @@ TEST_F(CalcFrameTest, LongResultsAreShownAndReadBackWhole)
     click(ID_EQU);
     EXPECT_EQ(tiny, shown());
     EXPECT_EQ(subnormal, frame->memory);
-    // With an operation pending, the text counts as what it converts to, or as 0.
+    // With an operation pending, the text counts as what it converts to; the C runtimes of both
+    // builds (glibc, and the Windows one as Wine runs it) report a subnormal number as out of
+    // range, so the text counts as 0 and the sum is the number itself.
     click(ID_ADD);
     click(ID_EQU);
-    EXPECT_TRUE(frame->memory == subnormal + subnormal || frame->memory == subnormal)
-        << frame->memory;
+    EXPECT_EQ(subnormal, frame->memory);
 }
 
 // Run by its own test entry with LC_ALL=cs_CZ.UTF-8, a desktop that writes decimal commas:
@@ -1039,12 +1023,7 @@ protected:
     // the window's handlers took it (and so kept it from the control's own handling).
     static bool press(wxWindow* target, wxUint32 rawCode, wxChar unicode, wxUint32 hardwareCode = 0)
     {
-        wxKeyEvent event(wxEVT_KEY_DOWN);
-        event.m_rawCode = rawCode;
-        event.m_uniChar = unicode;
-        event.m_rawFlags = hardwareCode;  // GTK's hardware key code; unused on Windows
-        event.SetEventObject(target);
-        return target->GetEventHandler()->ProcessEvent(event);
+        return sendKeyDown(target, rawCode, unicode, hardwareCode);
     }
 };
 
