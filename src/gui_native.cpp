@@ -77,18 +77,20 @@ void setAccessibleName(wxWindow* control, const wxString& name)
 
 // The screen reader of GNOME speaks an object of role notification that starts showing, whatever
 // has the focus, and ignores the accessibility bus's announcement events. So the window keeps one
-// such object beside its controls, made on first use and owned by the window's own ATK object;
-// its name is the text to speak, and each announcement shows it anew (hidden, then shown).
+// such object beside its controls, made on first use; its name is the text to speak, and each
+// announcement shows it anew (hidden, then shown). The window's widget owns it, not the window's
+// ATK object: the notification holds its ATK parent, and a parent owning it too would keep both
+// alive for ever.
 void announce(wxTextCtrl* display, const wxString&, const wxString& text)
 {
     static const char kKey[] = "calquo-announcement";
-    AtkObject* parent = gtk_widget_get_accessible(wxGetTopLevelParent(display)->GetHandle());
-    auto* notice = static_cast<AtkObject*>(g_object_get_data(G_OBJECT(parent), kKey));
+    GtkWidget* window = wxGetTopLevelParent(display)->GetHandle();
+    auto* notice = static_cast<AtkObject*>(g_object_get_data(G_OBJECT(window), kKey));
     if (notice == nullptr) {
         notice = ATK_OBJECT(g_object_new(ATK_TYPE_OBJECT, nullptr));
         atk_object_set_role(notice, ATK_ROLE_NOTIFICATION);
-        atk_object_set_parent(notice, parent);
-        g_object_set_data_full(G_OBJECT(parent), kKey, notice, g_object_unref);
+        atk_object_set_parent(notice, gtk_widget_get_accessible(window));
+        g_object_set_data_full(G_OBJECT(window), kKey, notice, g_object_unref);
     }
     atk_object_set_name(notice, text.utf8_str());
     atk_object_notify_state_change(notice, ATK_STATE_SHOWING, FALSE);
