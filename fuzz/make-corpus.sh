@@ -7,11 +7,13 @@
 #   key@WINDOW:RAW:UNICODE[:HARDWARE] presses a key on WINDOW (frame, display or a button name),
 #   with the raw key code, the Unicode key and the hardware key code (default 0) in hexadecimal
 #   or decimal.
+# pasted_number seeds are a locale's number (0 C, 1 en_US, 2 cs_CZ, 3 de_DE, 4 fr_FR, 5 de_CH)
+# and a text, in printf's notation.
 # calc_math seeds are lines of calls: a function name and one or two operands, each written as
 # 20 hex digits, sign-and-exponent then significand (3fff:8000000000000000 is 1).
 set -euo pipefail
 out=${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/corpus}
-mkdir -p "$out/gui" "$out/calc_math"
+mkdir -p "$out/gui" "$out/calc_math" "$out/pasted_number"
 
 # Control ids, as gui.h numbers them.
 declare -A ids=(
@@ -47,6 +49,11 @@ gui_seed() {
             byte "${ids[$token]:?unknown button $token}"
         fi
     done >"$out/gui/$name"
+}
+
+# pasted_seed NAME LOCALE TEXT
+pasted_seed() {
+    { byte "$2"; printf "$3"; } >"$out/pasted_number/$1"
 }
 
 # math_seed NAME "FUNCTION A [B]; FUNCTION A [B]; ..."
@@ -107,3 +114,14 @@ math_seed odd-encodings "abs 0000:8000000000000001;
     root 3fff:8000000000000000 7fff:0000000000000000;
     fact 4003:4000000000000000;
     pow 7fff:a000000000000001 0000:0000000000000000"
+
+# Pasted texts: numbers under each locale's marks, and texts that are none.
+pasted_seed plain 0 ' -12.5\n'
+pasted_seed english 1 '1,234,567.25'
+pasted_seed czech 2 '1\xc2\xa0234,5'
+pasted_seed german 3 '1.234'
+pasted_seed french 4 '12\xe2\x80\xaf345,6'
+pasted_seed swiss 5 '1\xe2\x80\x99234.5'
+pasted_seed scripts 0 '\xd9\xa1\xd9\xa2.3'
+pasted_seed expression 0 '2+3'
+pasted_seed own-marks 6 '\001\001;:1:234;5'

@@ -17,15 +17,17 @@ CALQUO_TEST_PACKAGES+=(weston mutter dbus-daemon openbox python3-gi gir1.2-gtk-3
 CALQUO_TEST_PACKAGES+=(at-spi2-core python3-pyatspi xdotool)
 # Typing under other keyboard layouts: setxkbmap, and XTest for pressing keys by their codes.
 CALQUO_TEST_PACKAGES+=(x11-xkb-utils libxtst-dev)
+# Another program's side of the clipboard: xclip primes it and reads it back.
+CALQUO_TEST_PACKAGES+=(xclip)
 
 # To cross-build the Windows executable (scripts/build-windows.sh; the toolkit script adds
 # what building the toolkit needs).
 CALQUO_WINDOWS_BUILD_PACKAGES=(cmake make g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64)
 # To test it: GoogleTest's sources, Wine in a virtual X server, the X query tools and a
 # native compiler for the window closer and the key presser, icoutils to read the resources back,
-# and setxkbmap to switch keyboard layouts.
+# setxkbmap to switch keyboard layouts, and xclip for the clipboard Wine shares with the X server.
 CALQUO_WINDOWS_TEST_PACKAGES=(googletest wine wine64 xvfb xauth x11-utils g++ libx11-dev icoutils
-                              x11-xkb-utils libxtst-dev)
+                              x11-xkb-utils libxtst-dev xclip)
 
 calquo_root() { cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd; }
 

@@ -18,7 +18,8 @@ calquo_require_packages "${CALQUO_BUILD_PACKAGES[@]}" "${CALQUO_TEST_PACKAGES[@]
 
 cmake -S "$root" -B "$root/build-fuzz" -DCMAKE_CXX_COMPILER=clang++-14 -DCALQUO_FUZZ=ON \
     -DCALQUO_TESTS=OFF
-cmake --build "$root/build-fuzz" --parallel "$(nproc)" --target gui_fuzzer calc_math_fuzzer
+cmake --build "$root/build-fuzz" --parallel "$(nproc)" --target gui_fuzzer calc_math_fuzzer \
+    pasted_number_fuzzer
 # memcheck.sh runs the plain build of the program and closes it with the test helper: build/ is
 # configured with the tests, as scripts/test.sh configures it, whoever configured it before.
 cmake -S "$root" -B "$root/build" -DCALQUO_TESTS=ON -DCALQUO_WERROR=ON
@@ -34,7 +35,7 @@ export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
 export G_DEBUG=fatal-criticals
 
 status=0
-for name in gui calc_math; do
+for name in gui calc_math pasted_number; do
     cp -r "$root/fuzz/corpus/$name" "$work/$name"
     log=$root/build-fuzz/$name.log
     echo "== ${name}_fuzzer for $seconds s" >&2

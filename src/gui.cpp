@@ -3,9 +3,11 @@
 #include "calc_math.h"
 #include "display.h"
 #include "gui_native.h"
+#include "pasted_number.h"
 
 #include <wx/gbsizer.h>
 #include <wx/sizer.h>
+#include <wx/weakref.h>
 
 #include <algorithm>
 #include <vector>
@@ -501,6 +503,10 @@ int getDoubleFormat(long double x)
 // never is.
 void CalcFrame::keyHandler(wxKeyEvent& event)
 {
+    if (pasting) {
+        keysWhilePasting.push_back(event);
+        return;
+    }
     if (event.GetKeyCode() == WXK_TAB) {
         moveFocus(!event.ShiftDown());
         return;
@@ -516,6 +522,22 @@ void CalcFrame::keyHandler(wxKeyEvent& event)
     if (const char digit = mainKeyboardDigit(event)) {
         numberPress(wxString::Format("%c", digit).mb_str(wxConvLibc));
         return;
+    }
+
+    // The clipboard keys, tested after the digits so that a digit typed with Ctrl or Shift held
+    // stays a digit: Ctrl+C and Ctrl+Insert copy, Ctrl+V and Shift+Insert paste, with no other
+    // modifier (Ctrl+Alt is AltGr on Windows).
+    if (const int modifiers = event.GetModifiers()) {
+        const int keyCode = event.GetKeyCode();
+        const bool insert = keyCode == WXK_INSERT || keyCode == WXK_NUMPAD_INSERT;
+        if (modifiers == wxMOD_CONTROL && (keyCode == 'C' || insert)) {
+            copyHandler();
+            return;
+        }
+        if ((modifiers == wxMOD_CONTROL && keyCode == 'V') || (modifiers == wxMOD_SHIFT && insert)) {
+            pasteHandler();
+            return;
+        }
     }
 
     for (const KeyBinding& binding : kKeyBindings) {
@@ -552,4 +574,48 @@ void CalcFrame::moveFocus(bool forward)
         }
     }
     showFocusCues(this);
+}
+
+// ----------------------------------------------------------------------------
+// clipboard
+// ----------------------------------------------------------------------------
+
+// Copies the part of the display the user selected, or else its whole text however long; the
+// calculator's state does not change.
+void CalcFrame::copyHandler()
+{
+    const wxString selected = display->GetStringSelection();
+    setClipboardText(this, selected.empty() ? display->GetValue() : selected);
+}
+
+// Enters the number on the clipboard as if it had been typed; a text that is not one number
+// does nothing, as an unknown key does.
+void CalcFrame::pasteHandler()
+{
+    pasting = true;
+    const wxWeakRef<CalcFrame> frame(this);
+    requestClipboardText(this, [frame](const std::optional<std::string>& text) {
+        if (frame)
+            frame->pasted(text);
+    });
+}
+
+// The whole number replaces a shown result or the entry; a pending operation takes it as its
+// second operand, and with none pending it starts afresh as a digit does. The keys pressed while
+// the clipboard was asked come after it.
+void CalcFrame::pasted(const std::optional<std::string>& text)
+{
+    pasting = false;
+    if (const std::optional<std::string> entry = text ? pastedNumber(*text, userNumberMarks())
+                                                      : std::nullopt) {
+        if (showingResult && currentOperation == OP_NONE)
+            clearHandler();
+        display->SetValue(*entry);
+        showingResult = false;
+    }
+    while (!pasting && !keysWhilePasting.empty()) {
+        wxKeyEvent key = keysWhilePasting.front();
+        keysWhilePasting.pop_front();
+        keyHandler(key);
+    }
 }

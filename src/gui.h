@@ -8,6 +8,10 @@
 
 #include "display.h"
 
+#include <deque>
+#include <optional>
+#include <string>
+
 // The pending or requested operation. 1 to 6 take memory and the displayed number,
 // 7 and 8 the displayed number alone; OP_NONE takes the displayed number into memory.
 enum Operation_t {
@@ -166,9 +170,19 @@ protected:
     long double getNum();
     void displayResult();
 
+    // Clipboard workers.
+    void copyHandler();
+    void pasteHandler();
+
 private:
     void appendToEntry(const wxString& text);
     void moveFocus(bool forward);
+    void pasted(const std::optional<std::string>& text);
+
+    // Whether a paste waits for the clipboard's text, and the keys pressed meanwhile, which are
+    // handled after it in their order.
+    bool pasting = false;
+    std::deque<wxKeyEvent> keysWhilePasting;
 #ifdef __WXGTK__
     void limitContentArea();
     void followDecorations(wxSizeEvent& event);

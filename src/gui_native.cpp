@@ -8,10 +8,16 @@
 #include <wx/window.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstring>
+#include <memory>
+#include <utility>
 
 #if defined(__WXGTK__)
 
 #include <gtk/gtk.h>
+#include <langinfo.h>
+#include <locale.h>
 
 // GTK draws the text cursor of a focused entry even when it cannot be edited. A transparent
 // cursor colour hides it and nothing else: the focus ring, the text and its place stay.
@@ -141,6 +147,57 @@ void focusFirst(wxTopLevelWindow*, wxWindow*) {}
 
 // GTK draws a focused control's focus ring always.
 void showFocusCues(wxWindow*) {}
+
+// The system clipboard is the one Ctrl+C and Ctrl+V use everywhere: on X11 the CLIPBOARD
+// selection, not the PRIMARY one a mouse selection fills, and Wayland's clipboard. The toolkit's
+// clipboard would do here, but its Windows build is made without it, so both ports go to the
+// system's. A clipboard manager may keep the text once the calculator has closed.
+void setClipboardText(wxWindow*, const wxString& text)
+{
+    GtkClipboard* clipboard = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
+    gtk_clipboard_set_text(clipboard, text.utf8_str(), -1);
+    gtk_clipboard_set_can_store(clipboard, nullptr, 0);
+}
+
+// The clipboard's owner is another program, asked through the display server: the answer comes
+// back through the event loop, which goes on meanwhile. (Waiting for it in a loop of its own
+// would also run the key presses and the window's closing that arrive in between.)
+void requestClipboardText(wxWindow*, std::function<void(const std::optional<std::string>&)> done)
+{
+    using Done = std::function<void(const std::optional<std::string>&)>;
+    const GtkClipboardTextReceivedFunc received = [](GtkClipboard*, const gchar* text,
+                                                     gpointer data) {
+        const std::unique_ptr<Done> done(static_cast<Done*>(data));
+        (*done)(text ? std::optional<std::string>(text) : std::nullopt);
+    };
+    gtk_clipboard_request_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), received,
+                               new Done(std::move(done)));
+}
+
+// The C library's locale of the user, from LC_ALL, LC_NUMERIC and LANG as it resolves them,
+// opened beside the program's own, which stays "C" so that numbers are read and written with a
+// point. A mark in a locale's own 8-bit encoding is taken only where it is the no-break space
+// that all of them write as 0xA0.
+NumberMarks userNumberMarks()
+{
+    NumberMarks marks{".", ""};
+    const locale_t user = newlocale(LC_NUMERIC_MASK, "", static_cast<locale_t>(0));
+    if (user == static_cast<locale_t>(0))
+        return marks;
+    const auto utf8 = [](const char* mark) -> std::optional<std::string> {
+        if (std::strcmp(mark, "\xa0") == 0)
+            return std::string("\u00a0");
+        if (*mark == '\0' || !wxString::FromUTF8(mark).empty())
+            return std::string(mark);
+        return std::nullopt;
+    };
+    if (const std::optional<std::string> decimal = utf8(nl_langinfo_l(RADIXCHAR, user));
+        decimal && !decimal->empty())
+        marks.decimal = *decimal;
+    marks.group = utf8(nl_langinfo_l(THOUSEP, user)).value_or("");
+    freelocale(user);
+    return marks;
+}
 
 #elif defined(__WXMSW__)
 
@@ -361,6 +418,85 @@ void showFocusCues(wxWindow* window)
 {
     SendMessageW(static_cast<HWND>(window->GetHandle()), WM_CHANGEUISTATE,
                  MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
+}
+
+namespace {
+
+// Another program may have the clipboard open for a moment; it is tried a few times.
+bool openClipboard(wxWindow* window)
+{
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        if (OpenClipboard(static_cast<HWND>(window->GetHandle())))
+            return true;
+        Sleep(5);
+    }
+    return false;
+}
+
+}  // namespace
+
+
+// The system clipboard, as Unicode text: what other programs paste. The toolkit's own
+// clipboard is left out of its Windows build, to keep the executable small.
+void setClipboardText(wxWindow* window, const wxString& text)
+{
+    const std::wstring wide = text.ToStdWstring();
+    const size_t bytes = (wide.size() + 1) * sizeof(wchar_t);
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes);
+    if (memory == nullptr)
+        return;
+    std::memcpy(GlobalLock(memory), wide.c_str(), bytes);
+    GlobalUnlock(memory);
+    if (openClipboard(window)) {
+        EmptyClipboard();
+        if (SetClipboardData(CF_UNICODETEXT, memory) != nullptr)
+            memory = nullptr;  // the clipboard owns it now
+        CloseClipboard();
+    }
+    if (memory != nullptr)
+        GlobalFree(memory);
+}
+
+// The system hands the text over at once; a text with unpaired surrogates reaches done with
+// replacement characters in their place.
+void requestClipboardText(wxWindow* window,
+                          std::function<void(const std::optional<std::string>&)> done)
+{
+    std::optional<std::string> text;
+    if (openClipboard(window)) {
+        if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+            if (const auto* chars = static_cast<const wchar_t*>(GlobalLock(data))) {
+                const size_t length = wcsnlen(chars, GlobalSize(data) / sizeof(wchar_t));
+                if (length <= static_cast<size_t>(INT_MAX / 3)) {
+                    const int count = static_cast<int>(length);
+                    std::string utf8(static_cast<size_t>(count) * 3, '\0');
+                    utf8.resize(WideCharToMultiByte(CP_UTF8, 0, chars, count, &utf8[0],
+                                                    static_cast<int>(utf8.size()), nullptr,
+                                                    nullptr));
+                    text = std::move(utf8);
+                }
+                GlobalUnlock(data);
+            }
+        }
+        CloseClipboard();
+    }
+    done(text);
+}
+
+// The user's own choice of marks in the system's regional settings; the program's C runtime
+// locale is not touched.
+NumberMarks userNumberMarks()
+{
+    const auto mark = [](LCTYPE type) {
+        wchar_t text[8] = {};
+        if (GetLocaleInfoW(LOCALE_USER_DEFAULT, type, text, 8) == 0)
+            return std::string();
+        return std::string(wxString(text).utf8_str());
+    };
+    NumberMarks marks{mark(LOCALE_SDECIMAL), mark(LOCALE_STHOUSAND)};
+    if (marks.decimal.empty())
+        marks.decimal = ".";
+    return marks;
 }
 
 #else

@@ -3,8 +3,14 @@
 // and what it does on each platform.
 #pragma once
 
+#include "pasted_number.h"
+
 #include <wx/defs.h>
 #include <wx/string.h>
+
+#include <functional>
+#include <optional>
+#include <string>
 
 class wxFont;
 class wxKeyEvent;
@@ -47,3 +53,17 @@ void focusFirst(wxTopLevelWindow* window, wxWindow* control);
 // Has the window draw its focus cues (the dotted focus rectangle) from now on, as after the
 // keyboard moved the focus.
 void showFocusCues(wxWindow* window);
+
+// Puts text on the system clipboard, where other programs paste it from; window is the one
+// asking.
+void setClipboardText(wxWindow* window, const wxString& text);
+
+// Asks for the text on the system clipboard and hands it to done as UTF-8, or nothing when the
+// clipboard holds no text. done runs before this returns, or later from the event loop once the
+// program that owns the clipboard has answered.
+void requestClipboardText(wxWindow* window,
+                          std::function<void(const std::optional<std::string>&)> done);
+
+// The decimal mark and the digit-group mark of the user's locale, read without changing the
+// program's own locale.
+NumberMarks userNumberMarks();

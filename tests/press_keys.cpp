@@ -1,7 +1,9 @@
 // Presses keys through the X server (XTest) as a keyboard does, by their hardware key codes, so
 // that the active keyboard layout decides what each one types. Each argument is one key:
-//   N            the key with X key code N, pressed and released
-//   shift+N      the same with Shift held
+//   N            the key with X key code N (two or more digits), pressed and released
+//   D            a single digit: the main keyboard's key that types it
+//   NAME         the key that types the X key symbol NAME (c, Insert, KP_Add, Return, ...)
+//   shift+KEY    any of these with Shift held; ctrl+ and alt+ hold Ctrl and Alt, and they combine
 //   numlock-on   Num Lock turned on, if it is off
 //   numlock-off  Num Lock turned off, if it is on
 // The keys go to whichever window has the keyboard focus. Exits once the server has them all.
@@ -13,18 +15,31 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace {
 
-void tap(Display* display, unsigned keycode, bool shift)
+// Presses and releases the key with the modifier keys given held down around it.
+void tap(Display* display, unsigned keycode, const std::vector<KeySym>& modifiers = {})
 {
-    const KeyCode shiftKey = XKeysymToKeycode(display, XK_Shift_L);
-    if (shift)
-        XTestFakeKeyEvent(display, shiftKey, True, CurrentTime);
+    for (const KeySym modifier : modifiers)
+        XTestFakeKeyEvent(display, XKeysymToKeycode(display, modifier), True, CurrentTime);
     XTestFakeKeyEvent(display, keycode, True, CurrentTime);
     XTestFakeKeyEvent(display, keycode, False, CurrentTime);
-    if (shift)
-        XTestFakeKeyEvent(display, shiftKey, False, CurrentTime);
+    for (auto modifier = modifiers.rbegin(); modifier != modifiers.rend(); ++modifier)
+        XTestFakeKeyEvent(display, XKeysymToKeycode(display, *modifier), False, CurrentTime);
+}
+
+// The X key code of a key as the arguments name it, or 0 for none.
+unsigned keycodeOf(Display* display, const char* key)
+{
+    char* end = nullptr;
+    const long number = std::strtol(key, &end, 10);
+    if (*key != '\0' && *end == '\0' && key[1] != '\0')
+        return number >= 8 && number <= 255 ? static_cast<unsigned>(number) : 0;
+    const KeySym symbol = XStringToKeysym(key);
+    return symbol == NoSymbol ? 0 : XKeysymToKeycode(display, symbol);
 }
 
 bool numLockOn(Display* display)
@@ -39,7 +54,8 @@ bool numLockOn(Display* display)
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s KEY...  (KEY: N, shift+N, numlock-on or numlock-off)\n", argv[0]);
+        std::fprintf(stderr, "usage: %s KEY...  (KEY: N, D, NAME, shift+KEY, ctrl+KEY, alt+KEY, "
+                             "numlock-on or numlock-off)\n", argv[0]);
         return 2;
     }
     Display* display = XOpenDisplay(nullptr);
@@ -51,17 +67,28 @@ int main(int argc, char** argv)
         const char* key = argv[i];
         if (std::strcmp(key, "numlock-on") == 0 || std::strcmp(key, "numlock-off") == 0) {
             if (numLockOn(display) != (std::strcmp(key, "numlock-on") == 0))
-                tap(display, XKeysymToKeycode(display, XK_Num_Lock), false);
+                tap(display, XKeysymToKeycode(display, XK_Num_Lock));
             continue;
         }
-        const bool shift = std::strncmp(key, "shift+", 6) == 0;
-        char* end = nullptr;
-        const long keycode = std::strtol(shift ? key + 6 : key, &end, 10);
-        if (*end != '\0' || keycode < 8 || keycode > 255) {
-            std::fprintf(stderr, "not a key: %s\n", key);
+        std::vector<KeySym> modifiers;
+        for (bool more = true; more;) {
+            more = false;
+            for (const auto& m : {std::make_pair("shift+", XK_Shift_L),
+                                  std::make_pair("ctrl+", XK_Control_L),
+                                  std::make_pair("alt+", XK_Alt_L)}) {
+                if (std::strncmp(key, m.first, std::strlen(m.first)) == 0) {
+                    modifiers.push_back(m.second);
+                    key += std::strlen(m.first);
+                    more = true;
+                }
+            }
+        }
+        const unsigned keycode = keycodeOf(display, key);
+        if (keycode == 0) {
+            std::fprintf(stderr, "not a key: %s\n", argv[i]);
             return 2;
         }
-        tap(display, static_cast<unsigned>(keycode), shift);
+        tap(display, keycode, modifiers);
     }
     XSync(display, False);
     XCloseDisplay(display);

@@ -1,0 +1,247 @@
+// The clipboard keys of the real calculator window, pressed for real through the X server, with
+// the system clipboard primed and read by another program (xclip), as another program pastes
+// what the calculator copies and copies what it pastes. The rows are those of
+// clipboard_table.txt for the locale this run is in (CALQUO_CLIPBOARD_LOCALE); Calquo.exe is held
+// to the same table under Wine.
+#include "calc_probe.h"
+#include "gui.h"
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/stopwatch.h>
+#include <wx/uiaction.h>
+#include <wx/utils.h>
+
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// Runs the toolkit's pending work until the condition holds or the timeout passes.
+template <typename Condition>
+bool yieldUntil(Condition condition, long timeoutMs = 5000)
+{
+    wxStopWatch watch;
+    while (!condition()) {
+        if (watch.Time() > timeoutMs)
+            return false;
+        wxYield();
+        wxMilliSleep(5);
+    }
+    return true;
+}
+
+// Runs a shell command and returns what it printed, the window's events handled meanwhile:
+// the calculator itself answers a program that reads the clipboard it owns.
+std::string runHandlingEvents(const std::string& command)
+{
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        ADD_FAILURE() << "could not run " << command;
+        return "";
+    }
+    const int fd = fileno(pipe);
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    std::string output;
+    bool ended = false;
+    yieldUntil(
+        [&] {
+            char buffer[4096];
+            ssize_t count;
+            while ((count = read(fd, buffer, sizeof buffer)) > 0)
+                output.append(buffer, static_cast<size_t>(count));
+            ended = count == 0;
+            return ended;
+        },
+        10000);
+    EXPECT_TRUE(ended) << command << " did not end";
+    pclose(pipe);
+    return output;
+}
+
+std::string clipboardText() { return runHandlingEvents("xclip -o -selection clipboard 2>&1"); }
+
+// Has xclip own the clipboard with the text, and waits until it does.
+void primeClipboard(const std::string& text)
+{
+    const std::string file = "clipboard_test_text." + std::to_string(getpid());
+    std::ofstream(file, std::ios::binary) << text;
+    // xclip stays to serve the clipboard: it is given no output to hold open.
+    runHandlingEvents("xclip -selection clipboard -i " + file + " >/dev/null 2>&1");
+    EXPECT_TRUE(yieldUntil([&] { return clipboardText() == text; }))
+        << "the clipboard could not be primed";
+    std::remove(file.c_str());
+}
+
+// A text of the table, between double quotes, with printf's escapes.
+std::string unquote(const std::string& field)
+{
+    const size_t first = field.find('"'), last = field.rfind('"');
+    std::string text;
+    for (size_t i = first + 1; i < last; ++i) {
+        if (field[i] != '\\' || i + 1 >= last) {
+            text += field[i];
+            continue;
+        }
+        const char c = field[++i];
+        if (c == 'n')
+            text += '\n';
+        else if (c == 't')
+            text += '\t';
+        else if (c == 'x' && i + 2 < last)
+            text += static_cast<char>(std::stoi(field.substr(i + 1, 2), nullptr, 16)), i += 2;
+        else
+            text += c;
+    }
+    return text;
+}
+
+std::string trimmed(const std::string& s)
+{
+    const size_t first = s.find_first_not_of(' ');
+    return first == std::string::npos ? "" : s.substr(first, s.find_last_not_of(' ') - first + 1);
+}
+
+struct Row {
+    std::string line, before, keys, after, shown;
+};
+
+// The rows for the locale of this run.
+std::vector<Row> tableRows(const std::string& locale)
+{
+    std::vector<Row> rows;
+    std::ifstream table(CALQUO_CLIPBOARD_TABLE);
+    for (std::string line; std::getline(table, line);) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::vector<std::string> fields;
+        std::istringstream split(line);
+        for (std::string field; std::getline(split, field, '|');)
+            fields.push_back(trimmed(field));
+        EXPECT_EQ(5u, fields.size()) << line;
+        if (fields.size() == 5 && (fields[0] == "any" || fields[0] == locale))
+            rows.push_back({line, unquote(fields[1]), fields[2], unquote(fields[3]),
+                            unquote(fields[4])});
+    }
+    return rows;
+}
+
+// The keys as press_keys takes them, KEY*N written out, and how many keys that presses, the
+// modifiers held included.
+std::pair<std::string, int> pressKeysArguments(const std::string& keys)
+{
+    std::string arguments;
+    int presses = 0;
+    std::istringstream tokens(keys);
+    for (std::string token; tokens >> token;) {
+        int count = 1;
+        if (const size_t star = token.find('*'); star != std::string::npos) {
+            count = std::stoi(token.substr(star + 1));
+            token.erase(star);
+        }
+        int modifiers = 0;
+        for (const char* modifier : {"shift+", "ctrl+", "alt+"})
+            modifiers += token.find(modifier) != std::string::npos;
+        for (int i = 0; i < count; ++i)
+            arguments += " " + token;
+        presses += count * (1 + modifiers);
+    }
+    return {arguments, presses};
+}
+
+class ClipboardTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        frame = new Probe;
+        frame->Show();
+        ASSERT_TRUE(yieldUntil([&] { return frame->IsShownOnScreen(); }));
+        frame->Raise();
+        // Without a window manager the keyboard follows the pointer: keep it over the window.
+        wxUIActionSimulator().MouseMove(frame->GetScreenRect().GetPosition() + wxSize(120, 300));
+        wxWindow* target = frame->FindWindow(ID_NUM5);
+        target->SetFocus();
+        ASSERT_TRUE(yieldUntil([&] { return wxWindow::FindFocus() == target; }));
+        wxEvtHandler::AddFilter(&keyCounter);
+    }
+    void TearDown() override
+    {
+        wxEvtHandler::RemoveFilter(&keyCounter);
+        delete frame;
+        wxYield();
+    }
+
+    // Presses the keys and waits until the window has had every one of them.
+    void press(const std::string& keys)
+    {
+        const auto [arguments, presses] = pressKeysArguments(keys);
+        keyCounter.released = 0;
+        EXPECT_EQ("", runHandlingEvents(CALQUO_PRESS_KEYS + arguments + " 2>&1"));
+        EXPECT_TRUE(yieldUntil([&] { return keyCounter.released >= presses; }))
+            << keyCounter.released << " of " << presses << " keys arrived";
+    }
+
+    wxString shown() const { return frame->display->GetValue(); }
+
+    // Counts the keys released in the program: a key is released once its press is handled.
+    struct KeyCounter : wxEventFilter {
+        int FilterEvent(wxEvent& event) override
+        {
+            released += event.GetEventType() == wxEVT_KEY_UP;
+            return Event_Skip;
+        }
+        int released = 0;
+    } keyCounter;
+
+    Probe* frame = nullptr;
+};
+
+TEST_F(ClipboardTest, Table)
+{
+    const char* locale = std::getenv("CALQUO_CLIPBOARD_LOCALE");
+    const std::vector<Row> rows = tableRows(locale ? locale : "C");
+    ASSERT_FALSE(rows.empty()) << "no rows read from " << CALQUO_CLIPBOARD_TABLE;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.line.substr(0, 120));
+        frame->display->SetValue("0");
+        frame->showingResult = false;
+        frame->currentOperation = OP_NONE;
+        frame->memory = 0;
+        primeClipboard(row.before);
+        press(row.keys);
+        EXPECT_TRUE(yieldUntil([&] { return std::string(shown().utf8_str()) == row.shown; }, 2000));
+        EXPECT_EQ(row.shown, std::string(shown().utf8_str()));
+        EXPECT_EQ(row.after, clipboardText());
+    }
+    // The marks of the locale were read beside the program's own locale, which stays "C".
+    EXPECT_STREQ("C", std::setlocale(LC_NUMERIC, nullptr));
+}
+
+// A part of the display that the user selected is copied alone, from whichever control has the
+// focus; with the selection gone the whole text is copied again.
+TEST_F(ClipboardTest, CopiesTheSelectedPart)
+{
+    primeClipboard("77");
+    frame->display->SetValue("12345.0000");
+    frame->display->SetSelection(1, 4);
+    press("ctrl+c");
+    EXPECT_EQ("234", clipboardText());
+    frame->display->SetFocus();
+    ASSERT_TRUE(yieldUntil([&] { return wxWindow::FindFocus() == frame->display; }));
+    frame->display->SetSelection(0, 5);
+    press("ctrl+Insert");
+    EXPECT_EQ("12345", clipboardText());
+    frame->display->SelectNone();
+    press("ctrl+c");
+    EXPECT_EQ("12345.0000", clipboardText());
+    EXPECT_EQ("12345.0000", shown());
+}
+
+}  // namespace

@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# Calquo.exe under Wine, held to the clipboard table the Linux build is tested with
+# (clipboard_table.txt): Wine shares its clipboard with the X server, so xclip primes it and
+# reads back what the program copied, and the keys are pressed through the X server. The program
+# runs under a plain locale for the rows of any locale (the Czech rows are held to the Linux build
+# only for now: under this test Wine gave the program the English marks, though a program started
+# by hand under the same locale got the Czech ones); each
+# row starts from a clear calculator (Enter, then Backspace on the result) and ends once the
+# display and the clipboard read as the row says, and still do a moment later.
+# Usage: wine_clipboard_test.sh Calquo.exe clipboard_table.txt press_keys display_text.exe
+#                               close_window [wine]
+set -euo pipefail
+exe=$1
+table=$2
+press_keys=$3
+display_text=$4
+close_window=$5
+wine=${6:-wine}
+failures=0
+rows=0
+pid=""
+cleanup() { [ -z "$pid" ] || kill "$pid" 2>/dev/null || true; }
+trap cleanup EXIT
+
+clipboard() { xclip -o -selection clipboard 2>/dev/null || true; }
+display() { "$wine" "$display_text" 2>/dev/null | tr -d '\r' || true; }
+
+# Whether the command prints WANT within five seconds. (Its output is compared with a dot after
+# it: command substitution would drop a final newline, which some texts end with.)
+wait_for() {
+    local want=$1 got
+    shift
+    for _ in $(seq 50); do
+        got=$("$@"; echo .)
+        [ "${got%.}" = "$want" ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# display_text prints the text and a line break.
+shown_is() { wait_for "$1"$'\n' display; }
+clipboard_is() { wait_for "$1" clipboard; }
+
+field() { local f=$1; f=${f#*\"}; printf '%b' "${f%\"*}"; }
+
+for locale in C; do
+    # Wine writes the regional settings of a new locale into the prefix when a program starts
+    # under it, and that program still reads the old ones: a first program does it.
+    LC_ALL=$locale.UTF-8 "$wine" reg query 'HKCU\Control Panel\International' >/dev/null 2>&1
+    LC_ALL=$locale.UTF-8 "$wine" "$exe" &
+    pid=$!
+    shown_is 0 || { echo "FAIL: $locale: the program did not start" >&2; exit 1; }
+    while IFS='|' read -r row_locale before keys after shown; do
+        row_locale=$(echo "$row_locale" | tr -d ' ')
+        case "$row_locale" in "" | "#"*) continue ;; esac
+        [ "$row_locale" = any ] || [ "$row_locale" = "$locale" ] || continue
+        rows=$((rows + 1))
+        before=$(field "$before"; echo .) before=${before%.}
+        after=$(field "$after"; echo .) after=${after%.}
+        shown=$(field "$shown"; echo .) shown=${shown%.}
+        label="$locale: [$before] $(echo $keys)"
+
+        printf '%s' "$before" | xclip -selection clipboard -i >/dev/null 2>&1
+        clipboard_is "$before" || { echo "FAIL: $label: the clipboard could not be primed" >&2; exit 1; }
+        args=(Return BackSpace)
+        for key in $keys; do
+            count=1
+            if [[ $key == *\** ]]; then count=${key##*\*} key=${key%\**}; fi
+            for _ in $(seq "$count"); do args+=("$key"); done
+        done
+        "$press_keys" "${args[@]}"
+        if shown_is "$shown" && clipboard_is "$after" && sleep 0.3 && shown_is "$shown" &&
+            clipboard_is "$after"; then
+            echo "ok: $label"
+        else
+            echo "FAIL: $label: the display shows [$(display | head -c 80)], the clipboard holds" \
+                "[$(clipboard | head -c 80)], not [${shown:0:80}] and [${after:0:80}]" >&2
+            failures=$((failures + 1))
+        fi
+    done <"$table"
+    "$close_window" Calquo
+    wait "$pid" || true
+    pid=""
+done
+
+[ "$rows" -gt 0 ] || { echo "FAIL: no rows read from $table" >&2; exit 1; }
+[ "$failures" = 0 ] || { echo "FAIL: $failures of $rows rows" >&2; exit 1; }
+echo "PASS: the clipboard table, $rows rows"
