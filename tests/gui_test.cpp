@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <limits>
+#include <map>
 #include <memory>
 #include <ostream>
 #include <sstream>
@@ -1360,7 +1361,9 @@ TEST_F(RealKeyboardTest, EveryLayoutTypesItsDigits)
 {
     struct Layout {
         std::string name;
-        std::vector<std::string> digitKeys;  // X key codes of 1 .. 9 and 0
+        std::vector<std::string> digitKeys;  // X key codes of 1 .. 9 and 0, with any altgr+
+        std::map<std::string, std::string> typed{
+            {"plain", "1234567890"}, {"shift", "1234567890"}, {"keypad", "1.5"}};
     };
     std::vector<Layout> layouts;
     std::ifstream table(CALQUO_KEYBOARD_LAYOUTS);
@@ -1369,8 +1372,19 @@ TEST_F(RealKeyboardTest, EveryLayoutTypesItsDigits)
         Layout layout;
         if (line.empty() || line[0] == '#' || !(fields >> layout.name))
             continue;
-        for (std::string key; fields >> key;)
-            layout.digitKeys.push_back(key);
+        for (std::string word; fields >> word;) {
+            // BUILD:ROUND=TYPED, what one build types otherwise
+            const size_t colon = word.find(':'), equals = word.find('=');
+            if (colon == std::string::npos) {
+                layout.digitKeys.push_back(word);
+                continue;
+            }
+            ASSERT_NE(std::string::npos, equals) << line;
+            const std::string round = word.substr(colon + 1, equals - colon - 1);
+            ASSERT_EQ(1u, layout.typed.count(round)) << line;
+            if (word.compare(0, colon, "x11") == 0)
+                layout.typed[round] = word.substr(equals + 1) == "-" ? "" : word.substr(equals + 1);
+        }
         ASSERT_EQ(10u, layout.digitKeys.size()) << line;
         layouts.push_back(layout);
     }
@@ -1390,27 +1404,28 @@ TEST_F(RealKeyboardTest, EveryLayoutTypesItsDigits)
     focus(button(ID_NUM5));
     for (const Layout& layout : layouts) {
         SCOPED_TRACE("layout " + layout.name);
-        ASSERT_EQ(0, std::system(("setxkbmap " + layout.name).c_str()));
+        ASSERT_EQ(0, std::system(("setxkbmap '" + layout.name + "'").c_str()));
         std::vector<std::string> shifted;
         for (const std::string& key : layout.digitKeys)
             shifted.push_back("shift+" + key);
         const struct {
-            const char* label;
+            const char* round;
             std::vector<std::string> keys;
-            const char* typed;
         } kPresses[] = {
-            {"digit keys", layout.digitKeys, "1234567890"},
-            {"digit keys with Shift", shifted, "1234567890"},
+            {"plain", layout.digitKeys},
+            {"shift", shifted},
             // keypad 1, the keypad's decimal key, keypad 5
-            {"keypad", {"numlock-on", "87", "91", "84"}, "1.5"},
+            {"keypad", {"numlock-on", "87", "91", "84"}},
         };
         for (const auto& presses : kPresses) {
-            SCOPED_TRACE(presses.label);
+            SCOPED_TRACE(presses.round);
+            const std::string typed = layout.typed.at(presses.round);
             click(ID_CLEAR);
             ASSERT_EQ(0, std::system(command(CALQUO_PRESS_KEYS, presses.keys).c_str()));
             // The keys are all with the server: once the display shows what they type, they
             // have been handled, and one typing anything else leaves another text.
-            EXPECT_TRUE(yieldUntil([&] { return shown() == presses.typed; })) << shown();
+            EXPECT_TRUE(yieldUntil([&] { return shown() == (typed.empty() ? "0" : typed); }))
+                << shown();
         }
     }
 }
