@@ -1141,6 +1141,51 @@ TEST_F(KeyboardTest, KeySequences)
     expectState(false, OP_NONE, 0.0);
 }
 
+#ifdef __WXGTK__
+// A key value that is a digit of any script types its value, whatever key sends it; other
+// numbers and signs do not. The keypad's decimal key (X key code 91 on the test server's US
+// layout) is the point whatever value it sends with Num Lock on, and nothing with Num Lock off.
+// Sent as GTK reports a press: the key value, no character, the hardware code.
+TEST_F(KeyboardTest, DigitsOfEveryScriptAndTheKeypadsPoint)
+{
+    using namespace keys;
+    constexpr wxUint32 kUnicode = 0x1000000;  // GDK's key value of a Unicode character
+    const struct {
+        const char* label;
+        wxUint32 rawCode;
+        wxUint32 hardwareCode;
+        const char* shown;
+    } kKeys[] = {
+        {"Persian 7, number row", kUnicode + 0x6f7, digitKey(7), "127"},
+        {"Hindi 0, number row", kUnicode + 0x966, digitKey(0), "120"},
+        {"Eastern Arabic 1, keypad", kUnicode + 0x661, 87, "121"},
+        {"Eastern Arabic 9, no key", kUnicode + 0x669, 0, "129"},
+        {"Bengali 4", kUnicode + 0x9ea, 0, "124"},
+        {"Thai 5, X's own value", 0xdf5, 0, "125"},
+        {"fullwidth 8", kUnicode + 0xff18, 0, "128"},
+        {"3 with no key (AltGr+3 on Lithuanian)", kMainDigit0 + 3, 0, "123"},
+        {"Roman numeral seven", kUnicode + 0x2166, 0, "12"},
+        {"superscript two", 0xb2, 0, "12"},
+        {"circled one", kUnicode + 0x2460, 0, "12"},
+        {"Arabic percent sign", kUnicode + 0x66a, 0, "12"},
+        {"keypad decimal sending a period", kPeriod, 91, "12."},
+        {"keypad decimal sending a comma", kComma, 91, "12."},
+        {"keypad decimal sending the Arabic separator", kUnicode + 0x66b, 91, "12."},
+        {"keypad decimal, Num Lock off (KP_Delete)", 0xff9f, 91, "12"},
+        {"main . key", kPeriod, 60, "12"},
+        {"main , key", kComma, 59, "12"},
+        {"Arabic separator, no key", kUnicode + 0x66b, 0, "12"},
+    };
+    for (const auto& key : kKeys) {
+        SCOPED_TRACE(key.label);
+        setState("12", false, OP_NONE, 0);
+        EXPECT_TRUE(press(button(ID_NUM5), key.rawCode, 0, key.hardwareCode));
+        EXPECT_EQ(key.shown, shown());
+        EXPECT_EQ(OP_NONE, frame->currentOperation);
+    }
+}
+#endif
+
 // Real presses through the display server, with the focus on a button and on the display.
 // (GTK hands the focus of a frame with focusable children to a child, so a real press never
 // lands on the frame itself there; its binding is covered by the sent key events above.)
