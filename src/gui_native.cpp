@@ -112,17 +112,22 @@ int digitValue(guint value)
 
 // The modifiers and the layout group of the press GTK is dispatching. The toolkit's key event
 // carries neither; a key event sent from within the program has none, and takes the first group.
-void pressState(GdkModifierType& state, gint& group)
+struct Press {
+    GdkModifierType state = static_cast<GdkModifierType>(0);
+    gint group = 0;
+};
+
+Press currentPress()
 {
-    state = static_cast<GdkModifierType>(0);
-    group = 0;
-    if (GdkEvent* press = gtk_get_current_event()) {
-        if (press->type == GDK_KEY_PRESS) {
-            state = static_cast<GdkModifierType>(press->key.state);
-            group = press->key.group;
+    Press press;
+    if (GdkEvent* event = gtk_get_current_event()) {
+        if (event->type == GDK_KEY_PRESS) {
+            press.state = static_cast<GdkModifierType>(event->key.state);
+            press.group = event->key.group;
         }
-        gdk_event_free(press);
+        gdk_event_free(event);
     }
+    return press;
 }
 
 // The value the active layout puts on the key with the hardware code given, at the modifiers
@@ -160,21 +165,19 @@ char mainKeyboardDigit(const wxKeyEvent& event)
     // carries no digit of the main keyboard, and is not looked up.
     if (pressed >= 0xff00 && pressed <= 0xffff)
         return 0;
-    GdkModifierType state;
-    gint group;
-    pressState(state, group);
-    const guint hardwareCode = event.GetRawKeyFlags();
-    GdkModifierType levels[] = {static_cast<GdkModifierType>(0), GDK_SHIFT_MASK,
-                                static_cast<GdkModifierType>(0)};
-    size_t count = 2;
-    const auto others = static_cast<GdkModifierType>(state & ~(GDK_SHIFT_MASK | GDK_LOCK_MASK));
-    if ((state & GDK_SHIFT_MASK) && others != 0)
-        levels[count++] = others;
-    for (size_t i = 0; i < count; ++i) {
-        if (const int digit = digitValue(layoutValue(hardwareCode, levels[i], group)); digit >= 0)
-            return static_cast<char>('0' + digit);
-    }
-    return 0;
+    const Press press = currentPress();
+    auto digitAt = [&](GdkModifierType level) {
+        return digitValue(layoutValue(event.GetRawKeyFlags(), level, press.group));
+    };
+    int digit = digitAt(static_cast<GdkModifierType>(0));
+    if (digit < 0)
+        digit = digitAt(GDK_SHIFT_MASK);
+    // Shift with another modifier (AltGr): the level the press is at, without Shift.
+    const auto unshifted =
+        static_cast<GdkModifierType>(press.state & ~(GDK_SHIFT_MASK | GDK_LOCK_MASK));
+    if (digit < 0 && (press.state & GDK_SHIFT_MASK) && unshifted != 0)
+        digit = digitAt(unshifted);
+    return digit >= 0 ? static_cast<char>('0' + digit) : 0;
 }
 
 // The keypad's decimal key is the point with Num Lock on whatever the layout has it send there:
@@ -187,11 +190,8 @@ bool isKeypadDecimal(const wxKeyEvent& event)
     const guint pressed = event.GetRawKeyCode();
     if (pressed >= 0xff00 && pressed <= 0xffff)
         return false;
-    GdkModifierType state;
-    gint group;
-    pressState(state, group);
-    return layoutValue(event.GetRawKeyFlags(), static_cast<GdkModifierType>(0), group) ==
-           GDK_KEY_KP_Delete;
+    return layoutValue(event.GetRawKeyFlags(), static_cast<GdkModifierType>(0),
+                       currentPress().group) == GDK_KEY_KP_Delete;
 }
 
 // The toolkit pins a frame's content widget to the size it was given until it is next idle, by

@@ -57,8 +57,10 @@ bool numLockOn(Display* display)
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s KEY...  (KEY: N, shift+N, altgr+N, shift+altgr+N, numlock-on or "
-                             "numlock-off)\n", argv[0]);
+        std::fprintf(stderr,
+                     "usage: %s KEY...  (KEY: N, shift+N, altgr+N, shift+altgr+N, numlock-on or "
+                     "numlock-off)\n",
+                     argv[0]);
         return 2;
     }
     Display* display = XOpenDisplay(nullptr);
