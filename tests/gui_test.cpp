@@ -1156,14 +1156,17 @@ TEST_F(KeyboardTest, DigitsOfEveryScriptAndTheKeypadsPoint)
         wxUint32 hardwareCode;
         const char* shown;
     } kKeys[] = {
-        {"Persian 7, number row", kUnicode + 0x6f7, digitKey(7), "127"},
-        {"Hindi 0, number row", kUnicode + 0x966, digitKey(0), "120"},
-        {"Eastern Arabic 1, keypad", kUnicode + 0x661, 87, "121"},
-        {"Eastern Arabic 9, no key", kUnicode + 0x669, 0, "129"},
+        // hardware code 0: a key the layout puts no digit on
+        {"Persian 7", kUnicode + 0x6f7, 0, "127"},
+        {"Hindi 0", kUnicode + 0x966, 0, "120"},
+        {"Eastern Arabic 9", kUnicode + 0x669, 0, "129"},
+        {"Eastern Arabic 1 from keypad 1", kUnicode + 0x661, 87, "121"},
         {"Bengali 4", kUnicode + 0x9ea, 0, "124"},
         {"Thai 5, X's own value", 0xdf5, 0, "125"},
         {"fullwidth 8", kUnicode + 0xff18, 0, "128"},
-        {"3 with no key (AltGr+3 on Lithuanian)", kMainDigit0 + 3, 0, "123"},
+        {"3 (AltGr+3 on Lithuanian)", kMainDigit0 + 3, 0, "123"},
+        // the press's own digit before the one the layout puts on the key plain
+        {"Persian 2 from the key of 7", kUnicode + 0x6f2, digitKey(7), "122"},
         {"Roman numeral seven", kUnicode + 0x2166, 0, "12"},
         {"superscript two", 0xb2, 0, "12"},
         {"circled one", kUnicode + 0x2460, 0, "12"},
