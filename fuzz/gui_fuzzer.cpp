@@ -22,6 +22,8 @@
 #include <wx/stopwatch.h>
 #include <wx/utils.h>
 
+#include <glib.h>
+
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -227,19 +229,37 @@ void click(int id)
     ++eventCount;
 }
 
+// The digit, 0 to 9, that a key value is, or -1: 0 to 9, the Thai digits (X's Thai_leksun ..
+// Thai_lekkao) and, among the values that stand for a Unicode character, every decimal digit of
+// any script. The keypad's own values (KP_0 .. KP_9) are keys of their own.
+int digitOfValue(std::uint32_t raw)
+{
+    if (raw >= 0x30 && raw <= 0x39)
+        return static_cast<int>(raw - 0x30);
+    if (raw >= 0xdf0 && raw <= 0xdf9)
+        return static_cast<int>(raw - 0xdf0);
+    if ((raw & 0xff000000) == 0x01000000)
+        return g_unichar_digit_value(raw & 0x00ffffff);
+    return -1;
+}
+
 // The control a key stands for on GTK, or 0 for a key that does nothing. Keypad digits go by
-// their key value first, other digits by the character they type, then the keypad operators,
-// Backspace and both Enter keys by key value. The main keyboard's digits are keys, whatever
-// character comes with them: the fuzzing display keeps the US layout, whose number row has the
-// hardware codes 10 to 19 (1 .. 9, 0). A key sending a function key's value (0xff00 .. 0xffff)
-// is never one of them.
+// their key value first, then every other key value that is a digit, then the main keyboard's
+// digit keys: the fuzzing display keeps the US layout, whose number row has the hardware codes
+// 10 to 19 (1 .. 9, 0). Then the keypad operators, Backspace and both Enter keys by key value,
+// and last the keypad's decimal key (hardware code 91) by its code, whatever it sends. A key
+// sending a function key's value (0xff00 .. 0xffff) is never a digit key nor the keypad's
+// decimal key by its code.
 int controlForKey(std::uint32_t raw, std::uint32_t hardware)
 {
     static const int kDigits[] = {ID_NUM0, ID_NUM1, ID_NUM2, ID_NUM3, ID_NUM4,
                                   ID_NUM5, ID_NUM6, ID_NUM7, ID_NUM8, ID_NUM9};
+    const bool functionKey = raw >= 0xff00 && raw <= 0xffff;
     if (raw >= 0xffb0 && raw <= 0xffb9)  // KP_0 .. KP_9
         return kDigits[raw - 0xffb0];
-    if (hardware >= 10 && hardware <= 19 && !(raw >= 0xff00 && raw <= 0xffff))
+    if (const int digit = digitOfValue(raw); digit >= 0)
+        return kDigits[digit];
+    if (hardware >= 10 && hardware <= 19 && !functionKey)
         return kDigits[(hardware - 9) % 10];
     switch (raw) {
     case 0xffaa: return ID_MUL;  // KP_Multiply
@@ -251,7 +271,7 @@ int controlForKey(std::uint32_t raw, std::uint32_t hardware)
     case 0xff08: return ID_CE;   // BackSpace
     case 0xff0d: return ID_EQU;  // Return
     case 0xff8d: return ID_EQU;  // KP_Enter
-    default: return 0;
+    default: return hardware == 91 && !functionKey ? ID_DEC : 0;
     }
 }
 

@@ -58,7 +58,8 @@ constexpr KeyBinding kKeyBindings[] = {
 #elif defined(__WXGTK__)
 // GDK key values of the same keys, with Num Lock on for the keypad. The keypad's decimal key
 // sends KP_Decimal, or KP_Separator on layouts that write a decimal comma (German, Polish,
-// Hungarian, ...): both are its decimal point.
+// Hungarian, ...): both are its decimal point. Where it sends another value (a period on French
+// bépo, U+066B on Arabic) it is found by its hardware code (isKeypadDecimal in gui_native).
 constexpr wxUint32 kRawKeypad0 = 0xffb0;  // GDK_KEY_KP_0 .. GDK_KEY_KP_9 = 0xffb9
 constexpr wxUint32 kRawKeypad9 = 0xffb9;
 constexpr KeyBinding kKeyBindings[] = {
@@ -554,6 +555,9 @@ void CalcFrame::keyHandler(wxKeyEvent& event)
         }
         return;
     }
+
+    if (isKeypadDecimal(event))
+        decHandler();
 }
 
 // Gives the focus to the next control after the focused one, or the one before it, in creation

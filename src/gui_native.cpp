@@ -103,37 +103,103 @@ void announce(wxTextCtrl* display, const wxString&, const wxString& text)
     atk_object_notify_state_change(notice, ATK_STATE_SHOWING, TRUE);
 }
 
-// The digit keys of the main keyboard: a key types the digit that the active layout puts on it
-// plain or with Shift, as Windows gives those keys VK_0 .. VK_9. The character of the event would
-// not do: Czech, Slovak, French and Belgian number rows give letters and signs unshifted (ě š č,
-// & é "), and for a shifted key the toolkit reports the character of whichever key it finds
-// first for the shifted value (Shift+9 on a US keyboard is reported as the "(" of a key that
-// most keyboards lack). So GDK's keymap is asked what the key's hardware code gives plain and
-// with Shift, in the layout group of the press GTK is dispatching (the toolkit's key event
-// carries no group; a key event sent from within the program has none, and takes the first).
-// The keymap's list of a key's values is no help here: on Wayland GTK gives the plain value for
-// every level in it.
+namespace {
+
+// The value of a key value as a decimal digit, 0 to 9, of any script (the Arabic-Indic, Persian,
+// Devanagari, Thai, ... digits as well as 0 to 9), or -1 for a value that is no digit. The
+// keypad's own values (KP_0 .. KP_9) count as none: the keypad is matched by its codes.
+int digitValue(guint value)
+{
+    if (value >= GDK_KEY_0 && value <= GDK_KEY_9)
+        return static_cast<int>(value - GDK_KEY_0);
+    // No other Latin-1 value is a digit, and no function key's value is one of the main keyboard.
+    if (value < 0x100 || (value >= 0xff00 && value <= 0xffff))
+        return -1;
+    return g_unichar_digit_value(gdk_keyval_to_unicode(value));
+}
+
+// The modifiers and the layout group of the press GTK is dispatching. The toolkit's key event
+// carries neither; a key event sent from within the program has none, and takes the first group.
+struct Press {
+    GdkModifierType state = static_cast<GdkModifierType>(0);
+    gint group = 0;
+};
+
+Press currentPress()
+{
+    Press press;
+    if (GdkEvent* event = gtk_get_current_event()) {
+        if (event->type == GDK_KEY_PRESS) {
+            press.state = static_cast<GdkModifierType>(event->key.state);
+            press.group = event->key.group;
+        }
+        gdk_event_free(event);
+    }
+    return press;
+}
+
+// The value the active layout puts on the key with the hardware code given, at the modifiers
+// given, or 0 where it puts none.
+guint layoutValue(guint hardwareCode, GdkModifierType state, gint group)
+{
+    GdkKeymap* keymap = gdk_keymap_get_for_display(gdk_display_get_default());
+    guint value = 0;
+    if (!gdk_keymap_translate_keyboard_state(keymap, hardwareCode, state, group, &value, nullptr,
+                                             nullptr, nullptr))
+        return 0;
+    return value;
+}
+
+}  // namespace
+
+// The digit keys: a key types a digit when the press gives one, of any script (Persian and
+// Hindi number rows give their own digits, Lithuanian ones give 1 .. 0 with AltGr), and when
+// the active layout puts a digit on the key plain or with Shift, as Windows gives the number
+// row VK_0 .. VK_9 whatever it prints. The character of the event would not do for the second:
+// Czech, Slovak, French and Belgian number rows give letters and signs unshifted (ě š č, & é "),
+// and for a shifted key the toolkit reports the character of whichever key it finds first for
+// the shifted value (Shift+9 on a US keyboard is reported as the "(" of a key that most
+// keyboards lack). So GDK's keymap is asked what the key's hardware code gives plain and with
+// Shift, and, for a press with Shift and another modifier, at the press's own level without
+// Shift (Shift+AltGr on a Lithuanian number row), in the layout group of the press. The
+// keymap's list of a key's values is no help here: on Wayland GTK gives the plain value for
+// every level in it. A key value 0 to 9, the common case, is decided without the keymap.
 char mainKeyboardDigit(const wxKeyEvent& event)
 {
+    const guint pressed = event.GetRawKeyCode();
+    if (const int digit = digitValue(pressed); digit >= 0)
+        return static_cast<char>('0' + digit);
     // A key that sends the value of a function key (Backspace, Enter, the keypad, a modifier)
     // carries no digit of the main keyboard, and is not looked up.
-    if (event.GetRawKeyCode() >= 0xff00 && event.GetRawKeyCode() <= 0xffff)
+    if (pressed >= 0xff00 && pressed <= 0xffff)
         return 0;
-    gint group = 0;
-    if (GdkEvent* press = gtk_get_current_event()) {
-        if (press->type == GDK_KEY_PRESS)
-            group = press->key.group;
-        gdk_event_free(press);
-    }
-    GdkKeymap* keymap = gdk_keymap_get_for_display(gdk_display_get_default());
-    for (const GdkModifierType level : {static_cast<GdkModifierType>(0), GDK_SHIFT_MASK}) {
-        guint value = 0;
-        if (gdk_keymap_translate_keyboard_state(keymap, event.GetRawKeyFlags(), level, group,
-                                                &value, nullptr, nullptr, nullptr) &&
-            value >= GDK_KEY_0 && value <= GDK_KEY_9)
-            return static_cast<char>('0' + (value - GDK_KEY_0));
-    }
-    return 0;
+    const Press press = currentPress();
+    auto digitAt = [&](GdkModifierType level) {
+        return digitValue(layoutValue(event.GetRawKeyFlags(), level, press.group));
+    };
+    int digit = digitAt(static_cast<GdkModifierType>(0));
+    if (digit < 0)
+        digit = digitAt(GDK_SHIFT_MASK);
+    // Shift with another modifier (AltGr): the level the press is at, without Shift.
+    const auto unshifted =
+        static_cast<GdkModifierType>(press.state & ~(GDK_SHIFT_MASK | GDK_LOCK_MASK));
+    if (digit < 0 && (press.state & GDK_SHIFT_MASK) && unshifted != 0)
+        digit = digitAt(unshifted);
+    return digit >= 0 ? static_cast<char>('0' + digit) : 0;
+}
+
+// The keypad's decimal key is the point with Num Lock on whatever the layout has it send there:
+// KP_Decimal or KP_Separator (both in the key table), or a period (French bépo and AFNOR), a
+// comma, the Arabic decimal separator U+066B. So the key is known by what it is, the key that
+// gives KP_Delete without Num Lock, on every layout; with Num Lock off it sends KP_Delete itself,
+// a function key's value, which does nothing.
+bool isKeypadDecimal(const wxKeyEvent& event)
+{
+    const guint pressed = event.GetRawKeyCode();
+    if (pressed >= 0xff00 && pressed <= 0xffff)
+        return false;
+    return layoutValue(event.GetRawKeyFlags(), static_cast<GdkModifierType>(0),
+                       currentPress().group) == GDK_KEY_KP_Delete;
 }
 
 // The toolkit pins a frame's content widget to the size it was given until it is next idle, by
@@ -403,6 +469,9 @@ char mainKeyboardDigit(const wxKeyEvent& event)
     const wxChar character = event.GetUnicodeKey();
     return character >= '0' && character <= '9' ? static_cast<char>(character) : 0;
 }
+
+// The keypad's decimal key is VK_DECIMAL on every layout, which the key table has.
+bool isKeypadDecimal(const wxKeyEvent&) { return false; }
 
 // The content area of a Windows frame takes the size the frame gives it; nothing is pinned.
 void releaseContentSize(WXWidget) {}

@@ -38,9 +38,13 @@ void setAccessibleName(wxWindow* control, const wxString& name);
 // the focus. name is the display's own name, as given to setAccessibleName.
 void announce(wxTextCtrl* display, const wxString& name, const wxString& text);
 
-// The digit, '0' to '9', that a key of the main keyboard types on the active layout, or 0 when
-// the key carries none.
+// The digit, '0' to '9', that a key types on the active layout, or 0 when the key carries none.
+// The keypad's digits are matched by their own codes before it is asked.
 char mainKeyboardDigit(const wxKeyEvent& event);
+
+// Whether the key is the keypad's decimal key with Num Lock on, where it sends a value the key
+// table does not list.
+bool isKeypadDecimal(const wxKeyEvent& event);
 
 // Lets a top-level window's content area be made smaller again after the toolkit has pinned it to
 // the size the window was given; content is the toolkit's widget of that area. Nothing to do

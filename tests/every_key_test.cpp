@@ -35,8 +35,10 @@ const State kStart{"12", OP_DIV, false, 4};
 const State kQuotientShown{"0.33333", OP_NONE, true, 4.0 / 12.0};
 
 // GDK key values of the keys that act, written out here rather than taken from the program.
-constexpr wxUint32 kKeypad0 = 0xffb0;  // KP_0 .. KP_9 = 0xffb9
-constexpr wxUint32 kNoKey = 0;         // X's NoSymbol: characters are sent with it
+constexpr wxUint32 kKeypad0 = 0xffb0;    // KP_0 .. KP_9 = 0xffb9
+constexpr wxUint32 kDigit0 = 0x30;       // 0 .. 9 = 0x39
+constexpr wxUint32 kThaiDigit0 = 0xdf0;  // Thai_leksun .. Thai_lekkao = 0xdf9
+constexpr wxUint32 kNoKey = 0;           // X's NoSymbol: characters are sent with it
 const struct {
     wxUint32 raw;
     State effect;
@@ -66,13 +68,17 @@ std::string describe(const State& s)
 TEST(EveryKey, OnlyTheKeysOfTheTableActEachOnce)
 {
     // The expected effect of each raw code (with no character); nullptr where nothing may
-    // change. A character alone (with no key value) changes nothing: even the main keyboard's
-    // digits are keys, found by their hardware codes.
+    // change. A key value that is a digit types it: the keypad's, 0 to 9, and Thai_leksun ..
+    // Thai_lekkao, the only other digits among the values below 0x10000. A character alone (with
+    // no key value) changes nothing: the main keyboard's digits are keys, found by their key
+    // values and hardware codes.
     std::vector<const State*> byRaw(0x10000, nullptr);
     State digitTyped[10];
     for (int d = 0; d < 10; ++d) {
         digitTyped[d] = {kStart.shown + wxString::Format("%d", d), OP_DIV, false, 4};
         byRaw[kKeypad0 + d] = &digitTyped[d];
+        byRaw[kDigit0 + d] = &digitTyped[d];
+        byRaw[kThaiDigit0 + d] = &digitTyped[d];
     }
     for (const auto& key : kRawKeys)
         byRaw[key.raw] = &key.effect;

@@ -24,6 +24,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <limits>
+#include <map>
 #include <memory>
 #include <ostream>
 #include <sstream>
@@ -1119,6 +1120,54 @@ TEST_F(KeyboardTest, KeySequences)
     expectState(false, OP_NONE, 0.0);
 }
 
+#ifdef __WXGTK__
+// A key value that is a digit of any script types its value, whatever key sends it; other
+// numbers and signs do not. The keypad's decimal key (X key code 91 on the test server's US
+// layout) is the point whatever value it sends with Num Lock on, and nothing with Num Lock off.
+// Sent as GTK reports a press: the key value, no character, the hardware code.
+TEST_F(KeyboardTest, DigitsOfEveryScriptAndTheKeypadsPoint)
+{
+    using namespace keys;
+    constexpr wxUint32 kUnicode = 0x1000000;  // GDK's key value of a Unicode character
+    const struct {
+        const char* label;
+        wxUint32 rawCode;
+        wxUint32 hardwareCode;
+        const char* shown;
+    } kKeys[] = {
+        // hardware code 0: a key the layout puts no digit on
+        {"Persian 7", kUnicode + 0x6f7, 0, "127"},
+        {"Hindi 0", kUnicode + 0x966, 0, "120"},
+        {"Eastern Arabic 9", kUnicode + 0x669, 0, "129"},
+        {"Eastern Arabic 1 from keypad 1", kUnicode + 0x661, 87, "121"},
+        {"Bengali 4", kUnicode + 0x9ea, 0, "124"},
+        {"Thai 5, X's own value", 0xdf5, 0, "125"},
+        {"fullwidth 8", kUnicode + 0xff18, 0, "128"},
+        {"3 (AltGr+3 on Lithuanian)", kMainDigit0 + 3, 0, "123"},
+        // the press's own digit before the one the layout puts on the key plain
+        {"Persian 2 from the key of 7", kUnicode + 0x6f2, digitKey(7), "122"},
+        {"Roman numeral seven", kUnicode + 0x2166, 0, "12"},
+        {"superscript two", 0xb2, 0, "12"},
+        {"circled one", kUnicode + 0x2460, 0, "12"},
+        {"Arabic percent sign", kUnicode + 0x66a, 0, "12"},
+        {"keypad decimal sending a period", kPeriod, 91, "12."},
+        {"keypad decimal sending a comma", kComma, 91, "12."},
+        {"keypad decimal sending the Arabic separator", kUnicode + 0x66b, 91, "12."},
+        {"keypad decimal, Num Lock off (KP_Delete)", 0xff9f, 91, "12"},
+        {"main . key", kPeriod, 60, "12"},
+        {"main , key", kComma, 59, "12"},
+        {"Arabic separator, no key", kUnicode + 0x66b, 0, "12"},
+    };
+    for (const auto& key : kKeys) {
+        SCOPED_TRACE(key.label);
+        setState("12", false, OP_NONE, 0);
+        EXPECT_TRUE(press(button(ID_NUM5), key.rawCode, 0, key.hardwareCode));
+        EXPECT_EQ(key.shown, shown());
+        EXPECT_EQ(OP_NONE, frame->currentOperation);
+    }
+}
+#endif
+
 // Real presses through the display server, with the focus on a button and on the display.
 // (GTK hands the focus of a frame with focusable children to a child, so a real press never
 // lands on the frame itself there; its binding is covered by the sent key events above.)
@@ -1339,7 +1388,9 @@ TEST_F(RealKeyboardTest, EveryLayoutTypesItsDigits)
 {
     struct Layout {
         std::string name;
-        std::vector<std::string> digitKeys;  // X key codes of 1 .. 9 and 0
+        std::vector<std::string> digitKeys;  // X key codes of 1 .. 9 and 0, with any altgr+
+        std::map<std::string, std::string> typed{
+            {"plain", "1234567890"}, {"shift", "1234567890"}, {"keypad", "1.5"}};
     };
     std::vector<Layout> layouts;
     std::ifstream table(CALQUO_KEYBOARD_LAYOUTS);
@@ -1348,8 +1399,19 @@ TEST_F(RealKeyboardTest, EveryLayoutTypesItsDigits)
         Layout layout;
         if (line.empty() || line[0] == '#' || !(fields >> layout.name))
             continue;
-        for (std::string key; fields >> key;)
-            layout.digitKeys.push_back(key);
+        for (std::string word; fields >> word;) {
+            // BUILD:ROUND=TYPED, what one build types otherwise
+            const size_t colon = word.find(':'), equals = word.find('=');
+            if (colon == std::string::npos) {
+                layout.digitKeys.push_back(word);
+                continue;
+            }
+            ASSERT_NE(std::string::npos, equals) << line;
+            const std::string round = word.substr(colon + 1, equals - colon - 1);
+            ASSERT_EQ(1u, layout.typed.count(round)) << line;
+            if (word.compare(0, colon, "x11") == 0)
+                layout.typed[round] = word.substr(equals + 1) == "-" ? "" : word.substr(equals + 1);
+        }
         ASSERT_EQ(10u, layout.digitKeys.size()) << line;
         layouts.push_back(layout);
     }
@@ -1369,27 +1431,28 @@ TEST_F(RealKeyboardTest, EveryLayoutTypesItsDigits)
     focus(button(ID_NUM5));
     for (const Layout& layout : layouts) {
         SCOPED_TRACE("layout " + layout.name);
-        ASSERT_EQ(0, std::system(("setxkbmap " + layout.name).c_str()));
+        ASSERT_EQ(0, std::system(("setxkbmap '" + layout.name + "'").c_str()));
         std::vector<std::string> shifted;
         for (const std::string& key : layout.digitKeys)
             shifted.push_back("shift+" + key);
         const struct {
-            const char* label;
+            const char* round;
             std::vector<std::string> keys;
-            const char* typed;
         } kPresses[] = {
-            {"digit keys", layout.digitKeys, "1234567890"},
-            {"digit keys with Shift", shifted, "1234567890"},
+            {"plain", layout.digitKeys},
+            {"shift", shifted},
             // keypad 1, the keypad's decimal key, keypad 5
-            {"keypad", {"numlock-on", "87", "91", "84"}, "1.5"},
+            {"keypad", {"numlock-on", "87", "91", "84"}},
         };
         for (const auto& presses : kPresses) {
-            SCOPED_TRACE(presses.label);
+            SCOPED_TRACE(presses.round);
+            const std::string typed = layout.typed.at(presses.round);
             click(ID_CLEAR);
             ASSERT_EQ(0, std::system(command(CALQUO_PRESS_KEYS, presses.keys).c_str()));
             // The keys are all with the server: once the display shows what they type, they
             // have been handled, and one typing anything else leaves another text.
-            EXPECT_TRUE(yieldUntil([&] { return shown() == presses.typed; })) << shown();
+            EXPECT_TRUE(yieldUntil([&] { return shown() == (typed.empty() ? "0" : typed); }))
+                << shown();
         }
     }
 }

@@ -2,7 +2,7 @@
 """A stand-in for the system's locale service (org.freedesktop.locale1) that gives one keyboard
 layout, for a compositor that takes its layout from there, as mutter does.
 
-    locale_service.py LAYOUT
+    locale_service.py LAYOUT      (a layout as setxkbmap names it: "de", "fr(bepo)")
 
 Serves on the system bus of its environment (desktop.sh gives it one of its own) and prints a
 line once it owns the service's name.
@@ -17,7 +17,9 @@ INTERFACE = """<node><interface name="org.freedesktop.locale1">
   <property name="X11Variant" type="s" access="read"/>
   <property name="X11Options" type="s" access="read"/>
 </interface></node>"""
-VALUES = {"X11Layout": sys.argv[1], "X11Model": "pc105", "X11Variant": "", "X11Options": ""}
+# A layout with its variant, as setxkbmap takes it ("fr(bepo)"), is given as the two.
+LAYOUT, _, VARIANT = sys.argv[1].rstrip(")").partition("(")
+VALUES = {"X11Layout": LAYOUT, "X11Model": "pc105", "X11Variant": VARIANT, "X11Options": ""}
 
 
 def serve(connection, name):

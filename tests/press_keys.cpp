@@ -3,7 +3,8 @@
 //   N            the key with X key code N (two or more digits), pressed and released
 //   D            a single digit: the main keyboard's key that types it
 //   NAME         the key that types the X key symbol NAME (c, Insert, KP_Add, Return, ...)
-//   shift+KEY    any of these with Shift held; ctrl+ and alt+ hold Ctrl and Alt, and they combine
+//   shift+KEY    any of these with Shift held; ctrl+ and alt+ hold Ctrl and Alt, altgr+ the
+//                layout's level-three shift (AltGr), and they combine (shift+altgr+N)
 //   numlock-on   Num Lock turned on, if it is off
 //   numlock-off  Num Lock turned off, if it is on
 // The keys go to whichever window has the keyboard focus. Exits once the server has them all.
@@ -12,6 +13,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -54,7 +56,7 @@ bool numLockOn(Display* display)
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s KEY...  (KEY: N, D, NAME, shift+KEY, ctrl+KEY, alt+KEY, "
+        std::fprintf(stderr, "usage: %s KEY...  (KEY: N, D, NAME, shift+KEY, ctrl+KEY, alt+KEY, altgr+KEY, "
                              "numlock-on or numlock-off)\n", argv[0]);
         return 2;
     }
@@ -75,7 +77,8 @@ int main(int argc, char** argv)
             more = false;
             for (const auto& m : {std::make_pair("shift+", XK_Shift_L),
                                   std::make_pair("ctrl+", XK_Control_L),
-                                  std::make_pair("alt+", XK_Alt_L)}) {
+                                  std::make_pair("alt+", XK_Alt_L),
+                                  std::make_pair("altgr+", XK_ISO_Level3_Shift)}) {
                 if (std::strncmp(key, m.first, std::strlen(m.first)) == 0) {
                     modifiers.push_back(m.second);
                     key += std::strlen(m.first);
@@ -84,7 +87,11 @@ int main(int argc, char** argv)
             }
         }
         const unsigned keycode = keycodeOf(display, key);
-        if (keycode == 0) {
+        const bool modifierMissing =
+            std::find_if(modifiers.begin(), modifiers.end(), [&](KeySym modifier) {
+                return XKeysymToKeycode(display, modifier) == 0;
+            }) != modifiers.end();
+        if (keycode == 0 || modifierMissing) {
             std::fprintf(stderr, "not a key: %s\n", argv[i]);
             return 2;
         }

@@ -5,9 +5,11 @@ interface, which presses keys by their hardware codes as a keyboard does.
     wayland_layouts_test.py PROGRAM LAYOUT KEY...
 
 KEY are the X key codes of the ten keys that carry the digits 1 to 9 and 0 on LAYOUT (a line of
-keyboard_layouts.txt). They are pressed plain, then with Shift, then keypad 1, the keypad's
-decimal key and keypad 5 with Num Lock on, and the display is read back over the accessibility
-bus after each round. Runs on mutter started with that layout, in its D-Bus session (desktop.sh).
+keyboard_layouts.txt), altgr+N for one pressed with AltGr, and the line's words of what a build
+types otherwise (wayland:ROUND=TYPED). They are pressed plain, then with Shift, then keypad 1,
+the keypad's decimal key and keypad 5 with Num Lock on, and the display is read back over the
+accessibility bus after each round. Runs on mutter started with that layout, in its D-Bus session
+(desktop.sh).
 """
 import subprocess
 import sys
@@ -21,6 +23,7 @@ from accessibility_test import find_window, walk
 
 # Linux input event codes: an X key code less 8.
 KEY_LEFTSHIFT = 42
+KEY_RIGHTALT = 100  # AltGr
 KEY_NUMLOCK = 69
 KEY_KP1, KEY_KPDOT, KEY_KP5 = 79, 83, 76
 
@@ -53,7 +56,20 @@ def read_display(display, want):
 
 def main():
     program, layout = sys.argv[1:3]
-    digit_keys = [int(code) - 8 for code in sys.argv[3:]]
+    typed_in = {"plain": "1234567890", "shift": "1234567890", "keypad": "1.5"}
+    digit_keys = []  # each a tuple of the modifier keys to hold and the key
+    for word in sys.argv[3:]:
+        if ":" in word:
+            build, _, rest = word.partition(":")
+            round_name, _, typed = rest.partition("=")
+            if round_name not in typed_in:
+                sys.exit("FAIL: %s: no round %s" % (layout, round_name))
+            if build == "wayland":
+                typed_in[round_name] = "" if typed == "-" else typed
+        elif word.startswith("altgr+"):
+            digit_keys.append((KEY_RIGHTALT, int(word[len("altgr+"):]) - 8))
+        else:
+            digit_keys.append((int(word) - 8,))
     session = call("/org/gnome/Mutter/RemoteDesktop", REMOTE_DESKTOP, "CreateSession",
                    reply="(o)")[0]
     call(session, REMOTE_DESKTOP + ".Session", "Start")
@@ -79,19 +95,20 @@ def main():
             sys.exit("FAIL: %s: the window did not get the keyboard" % layout)
         # The entry grows by each round: typing is never cleared in between.
         typed = ""
-        for name, presses, add in (
-                ("plain", [(code,) for code in digit_keys], "1234567890"),
-                ("shift", [(KEY_LEFTSHIFT, code) for code in digit_keys], "1234567890"),
-                ("keypad", [(KEY_NUMLOCK,), (KEY_KP1,), (KEY_KPDOT,), (KEY_KP5,)], "1.5")):
+        for name, presses in (
+                ("plain", digit_keys),
+                ("shift", [(KEY_LEFTSHIFT,) + keys for keys in digit_keys]),
+                ("keypad", [(KEY_NUMLOCK,), (KEY_KP1,), (KEY_KPDOT,), (KEY_KP5,)])):
             for keys in presses:
                 press(*keys)
-            typed += add
-            shown = read_display(display, typed)
-            if shown == typed:
+            typed += typed_in[name]
+            want = typed or "0"  # a display with nothing typed shows 0
+            shown = read_display(display, want)
+            if shown == want:
                 print("ok: %s, %s keys: %s" % (layout, name, shown))
             else:
                 print("FAIL: %s, %s keys: the display shows [%s], not [%s]"
-                      % (layout, name, shown, typed), file=sys.stderr)
+                      % (layout, name, shown, want), file=sys.stderr)
                 failures += 1
     finally:
         process.terminate()

@@ -34,9 +34,20 @@ read_display() {
     printf '%s' "$text"
 }
 
-while read -r layout keys; do
+while read -r layout words; do
     case "$layout" in "" | "#"*) continue ;; esac
-    read -ra digit_keys <<<"$keys"
+    # The key codes (altgr+N for one pressed with AltGr), and what Wine types otherwise in a round
+    # (wine:ROUND=TYPED, "-" for nothing).
+    digit_keys=()
+    declare -A typed_in=([plain]=1234567890 [shift]=1234567890 [keypad]=1.5)
+    for word in $words; do
+        case "$word" in
+            wine:*=*) word=${word#wine:} typed_in[${word%%=*}]=${word#*=} ;;
+            *:*) ;;
+            *) digit_keys+=("$word") ;;
+        esac
+    done
+    [ "${#typed_in[@]}" = 3 ] || { echo "FAIL: $layout: a round the test does not have" >&2; exit 1; }
     setxkbmap "$layout"
     "$wine" "$exe" &
     pid=$!
@@ -46,17 +57,20 @@ while read -r layout keys; do
     typed=""
     for round in plain shift keypad; do
         case $round in
-            plain) args=("${digit_keys[@]}") add=1234567890 ;;
-            shift) args=("${digit_keys[@]/#/shift+}") add=1234567890 ;;
-            keypad) args=(numlock-on 87 91 84) add=1.5 ;;
+            plain) args=("${digit_keys[@]}") ;;
+            shift) args=("${digit_keys[@]/#/shift+}") ;;
+            keypad) args=(numlock-on 87 91 84) ;;
         esac
         "$press_keys" "${args[@]}"
+        add=${typed_in[$round]}
+        [ "$add" = - ] && add=""
         typed+=$add
-        shown=$(read_display "$typed")
-        if [ "$shown" = "$typed" ]; then
+        want=${typed:-0}  # a display with nothing typed shows 0
+        shown=$(read_display "$want")
+        if [ "$shown" = "$want" ]; then
             echo "ok: $layout, $round keys: $shown"
         else
-            echo "FAIL: $layout, $round keys: the display shows [$shown], not [$typed]" >&2
+            echo "FAIL: $layout, $round keys: the display shows [$shown], not [$want]" >&2
             failures=$((failures + 1))
         fi
     done
