@@ -2,8 +2,9 @@
 # Runs the real program under Valgrind's memcheck: memcheck.sh [BUILD_DIR] (default build/,
 # which must hold calquo and tests/close_window). Clicks through a calculation and presses keypad
 # keys through the display server, asks the window to close and fails on any memory error or
-# definitely lost block whose stack passes through our own sources. The toolkit's libraries keep
-# caches to the end of the process; what they lose on their own is not ours to report.
+# definitely lost block whose stack passes through our own sources, whichever library made the
+# block. The toolkit's libraries keep caches to the end of the process; what they lose with no
+# call of ours on the stack is not ours to report.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../scripts/common.sh"
 root=$(calquo_root)
@@ -16,31 +17,36 @@ if [ -z "${CALQUO_PRIVATE_DISPLAY:-}" ]; then
     exit
 fi
 
+# shellcheck source=tests/program.sh
+source "$root/tests/program.sh"
+CALQUO_CLOSE_WINDOW=$build/tests/close_window
 log=$build/memcheck.log
+fail() { echo "memcheck: FAIL: $*" >&2; exit 1; }
 # GLib hands memory back to the system at once, so that Valgrind sees every block.
 G_SLICE=always-malloc G_DEBUG=gc-friendly NO_AT_BRIDGE=1 \
-    valgrind --tool=memcheck --leak-check=full --num-callers=60 --log-file="$log" \
-    --suppressions="$root/fuzz/valgrind.supp" \
-    "$build/calquo" &
-pid=$!
-trap 'kill "$pid" 2>/dev/null || true' EXIT
-fail() { echo "memcheck: FAIL: $*" >&2; exit 1; }
+    calquo_start valgrind --tool=memcheck --leak-check=full --num-callers=60 --log-file="$log" \
+    --suppressions="$root/fuzz/valgrind.supp" "$build/calquo"
+trap calquo_stop EXIT
 
-# Waits until the window is shown and stays in place: under Valgrind it opens slowly.
+# Waits until the window is shown and stays in place for a second: under Valgrind it opens
+# slowly.
 field() { awk -F: -v key="$1" '$1 ~ key { gsub(/ /, "", $2); print $2 }' <<<"$2"; }
-place="" previous=""
-for _ in $(seq 120); do
-    kill -0 "$pid" 2>/dev/null || fail "the program ended before its window opened; see $log"
-    info=$(xwininfo -name Calquo 2>/dev/null) || info=""
-    if [[ $info == *IsViewable* ]]; then
-        place="$(field "Absolute upper-left X" "$info") $(field "Absolute upper-left Y" "$info")"
-        [ "$place" = "$previous" ] && break
-        previous=$place
-    fi
+place() {
+    local info
+    info=$(xwininfo -name Calquo) && [[ $info == *IsViewable* ]] || return 1
+    echo "$(field "Absolute upper-left X" "$info") $(field "Absolute upper-left Y" "$info")"
+}
+settled() {
+    local before
+    before=$(place) || return 1
     sleep 1
-done
-[ -n "$place" ] && [ "$place" = "$previous" ] || fail "the window never settled on the screen"
-read -r x0 y0 <<<"$place"
+    [ "$(place)" = "$before" ]
+}
+shown=0
+calquo_wait -t 120 settled || shown=$?
+[ "$shown" != 1 ] || fail "the program ended before its window opened; see $log"
+[ "$shown" = 0 ] || fail "the window never settled on the screen"
+read -r x0 y0 < <(place)
 
 # Buttons sit on a grid of cells 60 wide and 45 high; "|X|" in row 0, column 0 is centred 30
 # pixels from the left and 69 from the top.
@@ -72,39 +78,27 @@ if [ "$before" = "$after" ]; then
     fail "the display never changed: the clicks did not arrive (see $build/memcheck-screen.png)"
 fi
 
-"$build/tests/close_window" Calquo || fail "could not ask the window to close"
-status=0
-for _ in $(seq 600); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-done
-wait "$pid" || status=$?
-trap - EXIT
-[ "$status" = 0 ] || fail "the program ended with status $status; see $log"
+# Valgrind searches for leaks once the program has ended, which takes a while.
+calquo_close -t 600 Calquo || fail "the window did not close; see $log"
+[ "$CALQUO_STATUS" = 0 ] || fail "the program ended with status $CALQUO_STATUS; see $log"
 
 # Valgrind writes one record per error or loss, ended by a line holding its prefix alone. A
-# record is ours when, going up its stack from where the block was allocated or the access
-# made, a frame of our sources comes before any frame of the toolkit's libraries (GTK, GLib,
-# Pango, fontconfig, X and the like). Frames of the C and C++ runtimes and of wxWidgets are
-# passed over: they run on behalf of their caller.
+# record is ours when any frame of its stacks (where the block was allocated or the access made)
+# is in our sources, whichever library allocated: a GObject we create and fail to unref is
+# allocated by GLib, and lost by us. The toolkit's records are those without a frame of ours.
+# main is left out: the toolkit's macro writes it in our sources, and it is under every stack.
 kinds='definitely lost in loss record|Invalid (read|write|free)|uninitialised|Mismatched free'
 kinds+='|overlap|Syscall param|Source and destination'
-runtimes='vgpreload_[a-z0-9_-]+|libc|libstdc\+\+|libgcc_s|libm|libwx_[a-z0-9_]+-3\.2'
-findings=$(kinds=$kinds runtimes="\(in [^)]*($runtimes)\.so[.0-9]*\)$" awk '
-    function decided() { return verdict != "" }
+ours=$(cd "$root/src" && ls -- *.cpp *.h | sed 's/[.]/[.]/g' | paste -sd'|')
+findings=$(kinds=$kinds ours="^==[0-9]+== +(at|by) 0x[0-9A-F]+: .* \\(($ours):[0-9]+\\)$" awk '
     /^==[0-9]+== *$/ {
-        if (kind && verdict == "ours") print record
-        record = ""; kind = 0; verdict = ""; next
+        if (kind && mine) print record
+        record = ""; kind = 0; mine = 0; next
     }
     {
         record = record $0 "\n"
-        if ($0 ~ ENVIRON["kinds"])
-            kind = 1
-        if (!kind || decided() || $0 !~ /^==[0-9]+== +(at|by) 0x/) next
-        if ($0 ~ /\((calc|gui|calc_math)\.cpp:[0-9]+\)$/) verdict = "ours"
-        else if ($0 ~ ENVIRON["runtimes"]) next
-        else if ($0 ~ /\([^() ]+:[0-9]+\)$/) next  # inlined headers and C library sources
-        else verdict = "toolkit"
+        if ($0 ~ ENVIRON["kinds"]) kind = 1
+        if ($0 ~ ENVIRON["ours"] && $0 !~ /: main \(/) mine = 1
     }' "$log")
 grep -E "definitely lost:|ERROR SUMMARY" "$log" | sed 's/^==[0-9]*== */memcheck: /' >&2
 if [ -n "$findings" ]; then

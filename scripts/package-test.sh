@@ -16,26 +16,14 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 # Second stage, on a display: start the installed program, wait for its window, ask it to
 # close as a window manager would, and expect it to end with status 0.
 if [ "${1:-}" = --start-and-close ]; then
-    close_window=$2
-    /usr/bin/calquo &
-    pid=$!
-    trap 'kill "$pid" 2>/dev/null || true' EXIT
-    for _ in $(seq 300); do
-        xwininfo -name Calquo >/dev/null 2>&1 && break
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    xwininfo -name Calquo >/dev/null 2>&1 || fail "no window titled Calquo appeared"
-    "$close_window" Calquo || fail "could not ask the window to close"
-    for _ in $(seq 300); do
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -0 "$pid" 2>/dev/null && fail "still running after being asked to close"
-    status=0
-    wait "$pid" || status=$?
-    trap - EXIT
-    [ "$status" = 0 ] || fail "exit status $status"
+    # shellcheck source=tests/program.sh
+    source "$root/tests/program.sh"
+    CALQUO_CLOSE_WINDOW=$2
+    calquo_start /usr/bin/calquo
+    trap calquo_stop EXIT
+    calquo_wait_window Calquo || fail "no window titled Calquo appeared"
+    calquo_close -t 30 Calquo || fail "the window did not close"
+    [ "$CALQUO_STATUS" = 0 ] || fail "exit status $CALQUO_STATUS"
     echo "The installed calquo opened its window and closed with status 0." >&2
     exit 0
 fi

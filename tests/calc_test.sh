@@ -4,19 +4,16 @@
 # to 255x355, centred on the screen and carrying the icon in all six sizes; asked to close, the
 # program ends with status 0.
 set -euo pipefail
+# shellcheck source=tests/program.sh
+source "$(dirname "${BASH_SOURCE[0]}")/program.sh"
 calquo=$1
-close_window=$2
-
-"$calquo" --junk -x "two words" --help &
-pid=$!
-trap 'kill "$pid" 2>/dev/null || true' EXIT
-
-for _ in $(seq 100); do
-    xwininfo -name Calquo >/dev/null 2>&1 && break
-    sleep 0.1
-done
-info=$(xwininfo -name Calquo)
+CALQUO_CLOSE_WINDOW=$2
 fail() { echo "FAIL: $*" >&2; exit 1; }
+
+calquo_start "$calquo" --junk -x "two words" --help
+trap calquo_stop EXIT
+calquo_wait_window Calquo || fail "no window titled Calquo appeared"
+info=$(xwininfo -name Calquo)
 
 windows=$(xwininfo -root -tree | grep -cE '^ *0x[0-9a-f]+ "Calquo":' || true)
 [ "$windows" = 1 ] || fail "expected one window titled Calquo, found $windows"
@@ -45,9 +42,6 @@ sizes=$(xprop -len 100000000 -name Calquo -notype 32c _NET_WM_ICON | sed 's/^[^=
           printf "%dx%d ", w, $1; skip = w * $1; want = 0 }')
 [ "$sizes" = "256x256 128x128 64x64 48x48 32x32 16x16 " ] || fail "icon sizes: $sizes"
 
-"$close_window" Calquo || fail "could not ask the window to close"
-status=0
-wait "$pid" || status=$?
-trap - EXIT
-[ "$status" = 0 ] || fail "exit status $status"
+calquo_close Calquo || fail "the window did not close"
+[ "$CALQUO_STATUS" = 0 ] || fail "exit status $CALQUO_STATUS"
 echo "PASS: one centred window with its icon; closed with status 0"

@@ -14,39 +14,34 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 # Second stage, on a desktop: desktop_id_test.sh --on-desktop PROGRAM ID CLOSE_WINDOW
 if [ "${1:-}" = --on-desktop ]; then
+    # shellcheck source=tests/program.sh
+    source "$(dirname "${BASH_SOURCE[0]}")/program.sh"
     program=$2
     id=$3
-    close_window=$4
-    # Waits up to ten seconds for a command to succeed.
-    wait_until() { timeout 10 bash -c 'until "$@" >/dev/null 2>&1; do sleep 0.1; done' - "$@"; }
-    pid=
+    CALQUO_CLOSE_WINDOW=$4
     log=$(mktemp)
-    trap '[ -z "$pid" ] || kill "$pid" 2>/dev/null || true; rm -f "$log"' EXIT
+    trap 'calquo_stop; rm -f "$log"' EXIT
     if [ -n "${WAYLAND_DISPLAY:-}" ]; then
-        WAYLAND_DEBUG=client "$program" 2>"$log" &
-        pid=$!
+        WAYLAND_DEBUG=client calquo_start "$program" 2>"$log"
         # The string argument of the last request of a kind: sent REQUEST
         sent() {
             sed -nE "s/.* -> [a-z0-9_]+@[0-9]+\.$1\(\"(.*)\"\)\$/\1/p" "$log" | tail -n 1
         }
-        wait_until grep -q "set_window_geometry" "$log" ||
+        calquo_wait grep -q "set_window_geometry" "$log" ||
             fail "no window appeared on $CALQUO_DESKTOP"
         [ "$(sent set_title)" = Calquo ] || fail "the window's title is '$(sent set_title)'"
         app_id=$(sent set_app_id)
         echo "$CALQUO_DESKTOP: application id '$app_id'" >&2
         [ "$app_id" = "$id" ] || fail "the application id is '$app_id', not the entry's '$id'"
     else
-        "$program" &
-        pid=$!
-        wait_until xwininfo -name Calquo || fail "no window titled Calquo appeared"
+        calquo_start "$program"
+        calquo_wait_window Calquo || fail "no window titled Calquo appeared"
         wm_class=$(xprop -name Calquo WM_CLASS)
         echo "$CALQUO_DESKTOP: $wm_class" >&2
         [ "$wm_class" = "WM_CLASS(STRING) = \"$id\", \"$id\"" ] ||
             fail "WM_CLASS (instance, class) is not the entry's '$id' twice"
-        "$close_window" Calquo || fail "could not ask the window to close"
-        status=0
-        wait "$pid" || status=$?
-        [ "$status" = 0 ] || fail "exit status $status"
+        calquo_close Calquo || fail "the window did not close"
+        [ "$CALQUO_STATUS" = 0 ] || fail "exit status $CALQUO_STATUS"
     fi
     exit 0
 fi

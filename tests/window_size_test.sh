@@ -11,8 +11,10 @@
 # height is read off a plain GTK window of known content size on the same desktop. Under X11
 # they come from the X server: the client window's size and its WM_NORMAL_HINTS.
 set -euo pipefail
+# shellcheck source=tests/program.sh
+source "$(dirname "${BASH_SOURCE[0]}")/program.sh"
 calquo=$1
-close_window=$2
+CALQUO_CLOSE_WINDOW=$2
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 check() {  # check WHAT WIDTHxHEIGHT WANT
@@ -26,27 +28,16 @@ last_size() {
         sed -E 's/.*\(([-0-9, ]*)\).*/\1/' | awk -F', *' '{ print $(NF - 1), $NF }'
 }
 
-# Runs a command every tenth of a second until it succeeds, for up to ten seconds.
-wait_until() {
-    for _ in $(seq 100); do
-        "$@" && return 0
-        sleep 0.1
-    done
-    return 1
-}
-
-pids=()
 work=$(mktemp -d)
-trap 'kill "${pids[@]}" 2>/dev/null || true; rm -rf "$work"' EXIT
+trap 'calquo_stop; rm -rf "$work"' EXIT
 
 if [ -n "${WAYLAND_DISPLAY:-}" ]; then
     # Starts a program with the protocol logged, once it has set its window geometry.
     logged_start() {  # logged_start LOG PROGRAM [ARGS...]
         local log=$1
         shift
-        WAYLAND_DEBUG=client "$@" 2>"$log" &
-        pids+=($!)
-        wait_until grep -q "set_window_geometry" "$log" || fail "$* set no window geometry"
+        WAYLAND_DEBUG=client calquo_start "$@" 2>"$log"
+        calquo_wait grep -q "set_window_geometry" "$log" || fail "$* set no window geometry"
     }
 
     # A plain GTK window asking for a content area of 200x100.
@@ -72,10 +63,9 @@ Gtk.main()'
     sizes() { echo "$(content set_window_geometry) $(content set_min_size) $(content set_max_size)"; }
 else
     # X11 under a window manager.
-    "$calquo" &
-    pids+=($!)
-    framed() { xprop -name Calquo _NET_FRAME_EXTENTS 2>/dev/null | grep -q =; }
-    wait_until framed || fail "no window manager framed the window"
+    calquo_start "$calquo"
+    framed() { xprop -name Calquo _NET_FRAME_EXTENTS | grep -q =; }
+    calquo_wait framed || fail "no window manager framed the window"
     extents=$(xprop -name Calquo _NET_FRAME_EXTENTS)
     echo "frame extents (left, right, top, bottom): ${extents#*= }" >&2
 
@@ -86,16 +76,14 @@ fi
 
 # The program gives its limits again once it knows its decorations: wait for that, then check.
 settled() { [ "$(sizes)" = "255x355 250x350 255x355" ]; }
-wait_until settled || true
+calquo_wait settled || true
 read -r at_start minimum maximum < <(sizes)
 check "at start" "$at_start" 255x355
 check "minimum" "$minimum" 250x350
 check "maximum" "$maximum" 255x355
 
 if [ -z "${WAYLAND_DISPLAY:-}" ]; then
-    "$close_window" Calquo || fail "could not ask the window to close"
-    status=0
-    wait "${pids[0]}" || status=$?
-    [ "$status" = 0 ] || fail "exit status $status"
+    calquo_close Calquo || fail "the window did not close"
+    [ "$CALQUO_STATUS" = 0 ] || fail "exit status $CALQUO_STATUS"
 fi
 echo "PASS: the content area holds the layout" >&2

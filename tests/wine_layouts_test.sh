@@ -7,17 +7,18 @@
 # Usage: wine_layouts_test.sh Calquo.exe keyboard_layouts.txt press_keys display_text.exe
 #                             close_window [wine]
 set -euo pipefail
+# shellcheck source=tests/program.sh
+source "$(dirname "${BASH_SOURCE[0]}")/program.sh"
 exe=$1
 layouts=$2
 press_keys=$3
 display_text=$4
-close_window=$5
+CALQUO_CLOSE_WINDOW=$5
 wine=${6:-wine}
 failures=0
-pid=""
 # The display server is left as the other tests expect it: the US layout, Num Lock off.
 cleanup() {
-    [ -z "$pid" ] || kill "$pid" 2>/dev/null || true
+    calquo_stop
     setxkbmap us
     "$press_keys" numlock-off
 }
@@ -49,9 +50,11 @@ while read -r layout words; do
     done
     [ "${#typed_in[@]}" = 3 ] || { echo "FAIL: $layout: a round the test does not have" >&2; exit 1; }
     setxkbmap "$layout"
-    "$wine" "$exe" &
-    pid=$!
-    [ "$(read_display 0)" = 0 ] || { echo "FAIL: $layout: the program did not start" >&2; exit 1; }
+    calquo_start "$wine" "$exe"
+    if ! calquo_wait_window Calquo || [ "$(read_display 0)" != 0 ]; then
+        echo "FAIL: $layout: the program did not start" >&2
+        exit 1
+    fi
 
     # The entry grows by each round: typing is never cleared in between.
     typed=""
@@ -78,9 +81,7 @@ while read -r layout words; do
     # Num Lock goes off while the program runs, so that Wine, which keeps its own copy of the
     # lock and syncs it from the server only for a window with the focus, keeps it off too.
     "$press_keys" numlock-off
-    "$close_window" Calquo
-    wait "$pid" || true
-    pid=""
+    calquo_close Calquo || { echo "FAIL: $layout: the window did not close" >&2; exit 1; }
 done <"$layouts"
 
 [ "$failures" = 0 ] || { echo "FAIL: $failures rounds typed wrong" >&2; exit 1; }

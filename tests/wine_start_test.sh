@@ -7,8 +7,10 @@
 # it up so), so the X window is the whole window, frame included.
 # Usage: wine_start_test.sh Calquo.exe close_window [wine]
 set -euo pipefail
+# shellcheck source=tests/program.sh
+source "$(dirname "${BASH_SOURCE[0]}")/program.sh"
 exe=$1
-close_window=$2
+CALQUO_CLOSE_WINDOW=$2
 wine=${3:-wine}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -34,17 +36,17 @@ window_icon() {
         tr ',' '\n' | tr -d ' ' | sed -n '3,1026p'
 }
 
-"$wine" "$exe" --junk -x "two words" --help &
-pid=$!
-trap 'kill "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
+calquo_start "$wine" "$exe" --junk -x "two words" --help
+trap 'calquo_stop; rm -rf "$work"' EXIT
 
 # Wine takes a few seconds to start a program in a cold prefix; the icon follows the window.
-for _ in $(seq 300); do
+icon_shown() {
     window_icon >"$work/window-icon" || true  # no window yet
-    cmp -s "$work/exe-icon" "$work/window-icon" && break
-    kill -0 "$pid" 2>/dev/null || fail "the program ended before showing its window"
-    sleep 0.1
-done
+    cmp -s "$work/exe-icon" "$work/window-icon"
+}
+shown=0
+calquo_wait icon_shown || shown=$?
+[ "$shown" != 1 ] || fail "the program ended before showing its window"
 info=$(xwininfo -name Calquo) ||
     fail "no window titled Calquo; the named windows are:" \
         "$(xwininfo -root -tree | grep -E '^ *0x[0-9a-f]+ "' || true)"
@@ -66,14 +68,6 @@ screen_h=$(field "Height" "$root")
 dx=$(( x - (screen_w - width) / 2 )); dy=$(( y - (screen_h - height) / 2 ))
 [ "${dx#-}" -le 1 ] && [ "${dy#-}" -le 1 ] || fail "not centred: at $x,$y on ${screen_w}x${screen_h}"
 
-"$close_window" Calquo || fail "could not ask the window to close"
-status=0
-for _ in $(seq 100); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 "$pid" 2>/dev/null && fail "the program did not end when its window was closed"
-wait "$pid" || status=$?
-trap 'rm -rf "$work"' EXIT
-[ "$status" = 0 ] || fail "exit status $status"
+calquo_close -t 10 Calquo || fail "the window did not close"
+[ "$CALQUO_STATUS" = 0 ] || fail "exit status $CALQUO_STATUS"
 echo "PASS: under Wine: one centred window with the executable's icon; closed with status 0"

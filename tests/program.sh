@@ -1,0 +1,116 @@
+# Starting the real program from a test script, waiting for its window and closing it from
+# outside, for the Linux build and for Calquo.exe under Wine alike. Source it:
+#
+#   source "$(dirname "${BASH_SOURCE[0]}")/program.sh"
+#
+#   calquo_start PROGRAM [ARGS...]
+#       Starts the program in the background; CALQUO_PID is then its process id. Assignments and
+#       redirections written on the call reach the program:
+#           WAYLAND_DEBUG=client calquo_start "$calquo" 2>"$log"
+#           calquo_start "$wine" Calquo.exe --junk
+#       Call it in the script's own shell (not in $(...) or a pipeline), as the others.
+#   calquo_wait [-t SECONDS] COMMAND [ARGS...]
+#       Runs COMMAND, which may be a shell function, every tenth of a second until it succeeds
+#       (its output is discarded), while the program last started runs. Returns 0 once it has
+#       succeeded; 1 if the program ended first (CALQUO_STATUS is then its exit status); 2 if
+#       SECONDS (60 unless given) went by. The margin is for a loaded machine and a sanitizer
+#       build, which start slowly; a fast run waits no longer than it needs.
+#   calquo_wait_window [-t SECONDS] TITLE
+#       calquo_wait until the X server has a window titled TITLE: the GTK build's window, or one
+#       Wine made for a Windows program.
+#   calquo_close [-t SECONDS] TITLE
+#       Asks the window titled TITLE to close, as a window manager's close button does
+#       (WM_DELETE_WINDOW, which Wine turns into WM_CLOSE), with CALQUO_CLOSE_WINDOW (the native
+#       build of tests/close_window.cpp, which the script sets), then waits up to SECONDS (60
+#       unless given) for the program last started to end. Returns 0 once it has ended, with
+#       its exit status in CALQUO_STATUS; 1 if no window titled TITLE could be asked; 2 if the
+#       program still runs when the time is up.
+#   calquo_stop
+#       Ends every program calquo_start started that is still running: for the EXIT trap,
+#           trap 'calquo_stop; rm -rf "$work"' EXIT
+#
+# A function that fails says why on stderr; the test then fails with a message of its own.
+# shellcheck shell=bash
+
+CALQUO_PID=
+CALQUO_STATUS=
+_calquo_started=()
+
+calquo_start() {
+    "$@" &
+    CALQUO_PID=$!
+    _calquo_started+=("$CALQUO_PID")
+}
+
+# Collects the exit status of a program that has ended: _calquo_reap PID. The process id is
+# dropped from the list calquo_stop ends, as another process may get it from then on.
+_calquo_reap() {
+    local pid=$1 kept=() started
+    CALQUO_STATUS=0
+    wait "$pid" || CALQUO_STATUS=$?
+    for started in "${_calquo_started[@]}"; do
+        [ "$started" = "$pid" ] || kept+=("$started")
+    done
+    _calquo_started=("${kept[@]}")
+}
+
+# The seconds from the optional -t SECONDS; the caller shifts by _calquo_shift.
+_calquo_seconds() {
+    _calquo_shift=0
+    _calquo_limit=60
+    if [ "${1:-}" = -t ]; then
+        _calquo_limit=$2
+        _calquo_shift=2
+    fi
+}
+
+calquo_wait() {
+    _calquo_seconds "$@"
+    shift "$_calquo_shift"
+    local limit=$_calquo_limit deadline=$((SECONDS + _calquo_limit))
+    while :; do
+        "$@" >/dev/null 2>&1 && return 0
+        if [ -n "$CALQUO_PID" ] && ! kill -0 "$CALQUO_PID" 2>/dev/null; then
+            _calquo_reap "$CALQUO_PID"
+            echo "calquo_wait: the program ended, with status $CALQUO_STATUS, before this held: $*" >&2
+            return 1
+        fi
+        if [ "$SECONDS" -ge "$deadline" ]; then
+            echo "calquo_wait: after $limit s, this still did not hold: $*" >&2
+            return 2
+        fi
+        sleep 0.1
+    done
+}
+
+calquo_wait_window() {
+    _calquo_seconds "$@"
+    shift "$_calquo_shift"
+    calquo_wait -t "$_calquo_limit" xwininfo -name "$1"
+}
+
+calquo_close() {
+    _calquo_seconds "$@"
+    shift "$_calquo_shift"
+    local title=$1 limit=$_calquo_limit deadline=$((SECONDS + _calquo_limit))
+    if ! "${CALQUO_CLOSE_WINDOW:?the native close_window program}" "$title"; then
+        echo "calquo_close: no window titled '$title' could be asked to close" >&2
+        return 1
+    fi
+    while kill -0 "$CALQUO_PID" 2>/dev/null; do
+        if [ "$SECONDS" -ge "$deadline" ]; then
+            echo "calquo_close: the program still runs $limit s after its window was asked to close" >&2
+            return 2
+        fi
+        sleep 0.1
+    done
+    _calquo_reap "$CALQUO_PID"
+}
+
+calquo_stop() {
+    local pid
+    for pid in "${_calquo_started[@]}"; do
+        kill "$pid" 2>/dev/null || true
+    done
+    _calquo_started=()
+}
