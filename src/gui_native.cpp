@@ -8,6 +8,7 @@
 #include <wx/window.h>
 
 #include <algorithm>
+#include <string>
 
 #if defined(__WXGTK__)
 
@@ -66,6 +67,85 @@ int drawnTextWidth(wxTextCtrl* text, const wxString& s, const wxFont& font)
     pango_layout_line_get_extents(pango_layout_get_line_readonly(layout, 0), nullptr, &logical);
     g_object_unref(layout);
     return PANGO_PIXELS(logical.width);
+}
+
+// The mark is drawn after GTK has drawn the entry, while the entry shows the start of its text:
+// over the character the mark's place begins in and all after it, a box of the entry's own
+// background, and on it the mark, in the entry's font and colour, on its text's line, ending
+// where the text area ends. The handler
+// is connected only while there is a mark, so a text that fits costs no drawing at all.
+namespace {
+
+const char kCutMark[] = "calquo-cut-mark";
+const char kCutMarkHandler[] = "calquo-cut-mark-handler";
+
+gboolean drawCutMark(GtkWidget* widget, cairo_t* cr, gpointer)
+{
+    const auto* mark = static_cast<const char*>(g_object_get_data(G_OBJECT(widget), kCutMark));
+    gint scrolled = 0;
+    g_object_get(widget, "scroll-offset", &scrolled, nullptr);
+    if (mark == nullptr || scrolled != 0)
+        return FALSE;
+    GtkEntry* entry = GTK_ENTRY(widget);
+    GdkRectangle area;
+    gtk_entry_get_text_area(entry, &area);
+    PangoLayout* markLayout = gtk_widget_create_pango_layout(widget, mark);
+    int markWidth = 0;
+    pango_layout_get_pixel_size(markLayout, &markWidth, nullptr);
+    // The first character that does not end left of the mark's place.
+    PangoLayout* layout = gtk_entry_get_layout(entry);
+    int x = 0, y = 0;
+    gtk_entry_get_layout_offsets(entry, &x, &y);
+    const int room = (area.x + area.width - markWidth - x) * PANGO_SCALE;
+    int index = 0, trailing = 0;
+    pango_layout_xy_to_index(layout, room, 0, &index, &trailing);
+    PangoRectangle character;
+    pango_layout_index_to_pos(layout, index, &character);
+    int cut = character.x;
+    if (character.x + character.width <= room)
+        cut += character.width;
+    cut = x + PANGO_PIXELS(cut);
+
+    GtkStyleContext* style = gtk_widget_get_style_context(widget);
+    GdkRGBA* background = nullptr;
+    gtk_style_context_get(style, gtk_style_context_get_state(style), "background-color",
+                          &background, nullptr);
+    if (background != nullptr) {
+        cairo_save(cr);
+        cairo_rectangle(cr, cut, area.y, area.x + area.width - cut, area.height);
+        gdk_cairo_set_source_rgba(cr, background);
+        cairo_fill(cr);
+        cairo_restore(cr);
+        gdk_rgba_free(background);
+    }
+    gtk_render_layout(style, cr, area.x + area.width - markWidth, y, markLayout);
+    g_object_unref(markLayout);
+    return FALSE;
+}
+
+}  // namespace
+
+void showCutMark(wxTextCtrl* text, const wxString& mark)
+{
+    GObject* entry = G_OBJECT(text->GetHandle());
+    g_object_set_data_full(entry, kCutMark, g_strdup(mark.utf8_str()), g_free);
+    if (g_object_get_data(entry, kCutMarkHandler) == nullptr) {
+        const gulong handler = g_signal_connect_after(entry, "draw", G_CALLBACK(drawCutMark),
+                                                      nullptr);
+        g_object_set_data(entry, kCutMarkHandler, GSIZE_TO_POINTER(handler));
+    }
+    gtk_widget_queue_draw(text->GetHandle());
+}
+
+void removeCutMark(wxTextCtrl* text)
+{
+    GObject* entry = G_OBJECT(text->GetHandle());
+    if (const gpointer handler = g_object_get_data(entry, kCutMarkHandler)) {
+        g_signal_handler_disconnect(entry, GPOINTER_TO_SIZE(handler));
+        g_object_set_data(entry, kCutMarkHandler, nullptr);
+    }
+    g_object_set_data(entry, kCutMark, nullptr);
+    gtk_widget_queue_draw(text->GetHandle());
 }
 
 // The name goes to the control's ATK object, which the accessibility bus reads; a name set
@@ -303,6 +383,119 @@ int drawnTextWidth(wxTextCtrl* text, const wxString& s, const wxFont& font)
     SelectObject(dc, previous);
     ReleaseDC(window, dc);
     return size.cx;
+}
+
+namespace {
+
+// A mark's text, and the margins the control had before the mark took its strip.
+struct CutMark {
+    std::wstring text;
+    LRESULT margins = 0;
+    int spare = 0;  // the margin's width beyond the control's own: the mark's strip
+};
+
+// Paints the mark in the strip right of the formatting rectangle, in the colours the control's
+// parent gives it, on the text's line and ending where the text area ends; while the control
+// shows the start of its text.
+void paintCutMark(HWND window, const CutMark& mark)
+{
+    RECT format{}, client{};
+    SendMessageW(window, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&format));
+    GetClientRect(window, &client);
+    const LRESULT start = SendMessageW(window, EM_POSFROMCHAR, 0, 0);
+    if (static_cast<short>(LOWORD(start)) < format.left)
+        return;
+    HDC dc = GetDC(window);
+    auto brush = reinterpret_cast<HBRUSH>(SendMessageW(GetParent(window), WM_CTLCOLORSTATIC,
+                                                       reinterpret_cast<WPARAM>(dc),
+                                                       reinterpret_cast<LPARAM>(window)));
+    if (brush == nullptr)
+        brush = GetSysColorBrush(COLOR_BTNFACE);
+    const RECT strip{format.right, client.top, client.right, client.bottom};
+    FillRect(dc, &strip, brush);
+    HGDIOBJ previous =
+        SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(window, WM_GETFONT, 0, 0)));
+    SetBkMode(dc, TRANSPARENT);
+    SetTextAlign(dc, TA_RIGHT | TA_TOP);
+    TextOutW(dc, format.right + mark.spare, static_cast<short>(HIWORD(start)), mark.text.c_str(),
+             static_cast<int>(mark.text.size()));
+    SelectObject(dc, previous);
+    ReleaseDC(window, dc);
+}
+
+LRESULT CALLBACK cutMarkProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                             DWORD_PTR data)
+{
+    auto* mark = reinterpret_cast<CutMark*>(data);
+    switch (message) {
+    case WM_PAINT: {
+        const LRESULT result = DefSubclassProc(window, message, wParam, lParam);
+        paintCutMark(window, *mark);
+        return result;
+    }
+    case WM_NCDESTROY:
+        RemoveWindowSubclass(window, cutMarkProc, 0);
+        delete mark;
+        break;
+    }
+    return DefSubclassProc(window, message, wParam, lParam);
+}
+
+CutMark* cutMarkOf(HWND window)
+{
+    DWORD_PTR data = 0;
+    return GetWindowSubclass(window, cutMarkProc, 0, &data) ? reinterpret_cast<CutMark*>(data)
+                                                           : nullptr;
+}
+
+}  // namespace
+
+// An edit control draws a character cut by the end of its formatting rectangle half. So the
+// rectangle is made to end where the last character that leaves room for the mark ends, by a
+// right margin as wide as what is left of the text area, and the mark is painted in that margin,
+// which the control itself only ever fills with its background. The margin is worked out for
+// the text and font the control has; a new text or font takes a new mark.
+void showCutMark(wxTextCtrl* text, const wxString& mark)
+{
+    const HWND window = static_cast<HWND>(text->GetHandle());
+    CutMark* cut = cutMarkOf(window);
+    if (cut == nullptr) {
+        cut = new CutMark;
+        cut->margins = SendMessageW(window, EM_GETMARGINS, 0, 0);
+        SetWindowSubclass(window, cutMarkProc, 0, reinterpret_cast<DWORD_PTR>(cut));
+    } else {
+        SendMessageW(window, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, cut->margins);
+    }
+    cut->text = mark.ToStdWstring();
+    const int area = textAreaWidth(text);
+    const wxString value = text->GetValue();
+    HDC dc = GetDC(window);
+    HGDIOBJ previous =
+        SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(window, WM_GETFONT, 0, 0)));
+    SIZE size{};
+    GetTextExtentPoint32W(dc, cut->text.c_str(), static_cast<int>(cut->text.size()), &size);
+    int fitting = 0;
+    GetTextExtentExPointW(dc, value.wc_str(), static_cast<int>(value.length()),
+                          std::max(0L, area - size.cx), &fitting, nullptr, &size);
+    GetTextExtentPoint32W(dc, value.wc_str(), fitting, &size);
+    SelectObject(dc, previous);
+    ReleaseDC(window, dc);
+    cut->spare = static_cast<int>(std::max(0L, area - size.cx));
+    SendMessageW(window, EM_SETMARGINS, EC_RIGHTMARGIN,
+                 MAKELONG(0, HIWORD(cut->margins) + cut->spare));
+    InvalidateRect(window, nullptr, TRUE);
+}
+
+void removeCutMark(wxTextCtrl* text)
+{
+    const HWND window = static_cast<HWND>(text->GetHandle());
+    CutMark* cut = cutMarkOf(window);
+    if (cut == nullptr)
+        return;
+    SendMessageW(window, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, cut->margins);
+    RemoveWindowSubclass(window, cutMarkProc, 0);
+    delete cut;
+    InvalidateRect(window, nullptr, TRUE);
 }
 
 // The toolkit is built without its accessibility layer, and Windows names a control by its
