@@ -189,11 +189,13 @@ void NumberDisplay::clickEnded(wxMouseEvent& event)
 }
 
 // Putting the text cursor at the start scrolls the control back to it and ends any selection.
+// The control then draws its text again, not always the mark beside it: all of it is drawn anew.
 void NumberDisplay::returnToStart(bool keepSelection)
 {
     if (!overflows || (keepSelection && HasSelection()))
         return;
     SetInsertionPoint(0);
+    Refresh();
 }
 
 // ----------------------------------------------------------------------------

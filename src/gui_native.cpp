@@ -423,6 +423,11 @@ void paintCutMark(HWND window, const CutMark& mark)
     ReleaseDC(window, dc);
 }
 
+// The mark of a control, kept with its window while it has one.
+const wchar_t kCutMark[] = L"calquo-cut-mark";
+
+CutMark* cutMarkOf(HWND window) { return static_cast<CutMark*>(GetPropW(window, kCutMark)); }
+
 LRESULT CALLBACK cutMarkProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
                              DWORD_PTR data)
 {
@@ -435,17 +440,11 @@ LRESULT CALLBACK cutMarkProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     }
     case WM_NCDESTROY:
         RemoveWindowSubclass(window, cutMarkProc, 0);
+        RemovePropW(window, kCutMark);
         delete mark;
         break;
     }
     return DefSubclassProc(window, message, wParam, lParam);
-}
-
-CutMark* cutMarkOf(HWND window)
-{
-    DWORD_PTR data = 0;
-    return GetWindowSubclass(window, cutMarkProc, 0, &data) ? reinterpret_cast<CutMark*>(data)
-                                                           : nullptr;
 }
 
 }  // namespace
@@ -462,6 +461,7 @@ void showCutMark(wxTextCtrl* text, const wxString& mark)
     if (cut == nullptr) {
         cut = new CutMark;
         cut->margins = SendMessageW(window, EM_GETMARGINS, 0, 0);
+        SetPropW(window, kCutMark, cut);
         SetWindowSubclass(window, cutMarkProc, 0, reinterpret_cast<DWORD_PTR>(cut));
     } else {
         SendMessageW(window, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, cut->margins);
@@ -494,6 +494,7 @@ void removeCutMark(wxTextCtrl* text)
         return;
     SendMessageW(window, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, cut->margins);
     RemoveWindowSubclass(window, cutMarkProc, 0);
+    RemovePropW(window, kCutMark);
     delete cut;
     InvalidateRect(window, nullptr, TRUE);
 }

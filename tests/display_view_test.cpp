@@ -161,9 +161,17 @@ View viewOf(wxTextCtrl* display, const wxString& mark)
     GetClientRect(window, &client);
     const LRESULT start = SendMessageW(window, EM_POSFROMCHAR, 0, 0);
     view.scrolled = format.left - static_cast<short>(LOWORD(start));
-    const LRESULT first = SendMessageW(
-        window, EM_CHARFROMPOS, 0, MAKELPARAM(format.left + 1, (format.top + format.bottom) / 2));
-    view.firstVisible = LOWORD(first);
+    // The first character that ends right of the formatting rectangle's left edge. (Wine's
+    // EM_CHARFROMPOS counts a right-aligned control's characters as if its text fitted.)
+    const long length = display->GetLastPosition();
+    view.firstVisible = length;
+    for (long i = 0; i < length; ++i) {
+        if (static_cast<short>(LOWORD(SendMessageW(window, EM_POSFROMCHAR, i + 1, 0))) >
+            format.left) {
+            view.firstVisible = i;
+            break;
+        }
+    }
 
     HDC dc = GetDC(window);
     const auto font = reinterpret_cast<HGDIOBJ>(SendMessageW(window, WM_GETFONT, 0, 0));
@@ -269,8 +277,8 @@ protected:
     wxUIActionSimulator sim;
 };
 
-// For each result: at rest, after a click in the display, after a selection made by dragging
-// across it and Tab away, and after Home and End pressed on it, the display shows the number
+// For each result: at rest, after a click in the display, after a selection made by a double
+// click in it and Tab away, and after Home and End pressed on it, the display shows the number
 // from its first character, unscrolled; a number wider than the display shows a mark at its end
 // and nothing beyond the mark. The number's text stays whole throughout.
 TEST_F(DisplayViewTest, ShowsTheStartWithAMarkWhereTheNumberGoesOn)
@@ -313,15 +321,11 @@ TEST_F(DisplayViewTest, ShowsTheStartWithAMarkWhereTheNumberGoesOn)
         sim.MouseClick();
         expectStart("after a click in the display");
 
-        // A drag from the middle to beyond the right end selects to the end, scrolling there.
+        // A double click selects the number's digits up to its point, which the control
+        // scrolls to show.
         sim.MouseMove(displayPoint(0.5));
-        sim.MouseDown();
         settle();
-        for (double across = 0.6; across < 1.3; across += 0.1) {
-            sim.MouseMove(displayPoint(across));
-            settle();
-        }
-        sim.MouseUp();
+        sim.MouseDblClick();
         settle();
         EXPECT_TRUE(frame->display->HasSelection()) << "the drag selected nothing";
         sim.Char(WXK_TAB);
