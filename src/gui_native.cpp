@@ -342,6 +342,20 @@ LRESULT CALLBACK keepTextInPlaceProc(HWND window, UINT message, WPARAM wParam, L
         DefSubclassProc(window, message, wParam, lParam);
         paintBands(window);
         return 0;
+    case WM_NCHITTEST: {
+        // The bands are the text's as much as its line is: a click or a drag there goes to the
+        // text, where the system would take it for nowhere in particular and drop it.
+        const auto bands = static_cast<DWORD>(reinterpret_cast<UINT_PTR>(GetPropW(window, kBands)));
+        POINT at{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+        ScreenToClient(window, &at);
+        RECT client;
+        GetClientRect(window, &client);
+        if (at.x >= client.left && at.x < client.right &&
+            at.y >= client.top - static_cast<LONG>(LOWORD(bands)) &&
+            at.y < client.bottom + static_cast<LONG>(HIWORD(bands)))
+            return HTCLIENT;
+        break;
+    }
     case WM_NCDESTROY:
         RemoveWindowSubclass(window, keepTextInPlaceProc, 0);
         RemovePropW(window, kBands);
@@ -354,8 +368,8 @@ LRESULT CALLBACK keepTextInPlaceProc(HWND window, UINT message, WPARAM wParam, L
 
 // A single-line edit control draws its text at the top of its client area, and takes margins
 // that suit each new font. So the client area is kept one line high, in the middle of the
-// control's frame, with the bands above and below it painted as the control's background; and a
-// new font keeps the margins of the old.
+// control's frame, with the bands above and below it painted as the control's background and
+// taking clicks as the text does; and a new font keeps the margins of the old.
 void keepTextInPlace(wxTextCtrl* text)
 {
     const HWND window = static_cast<HWND>(text->GetHandle());

@@ -16,7 +16,8 @@ class wxWindow;
 void hideTextCursor(wxTextCtrl* text);
 
 // Has a text control show each new font at once and keep its text in place as the font changes:
-// vertically centred, inside the margins it has now.
+// vertically centred, inside the margins it has now; a click anywhere across its height goes to
+// the text.
 void keepTextInPlace(wxTextCtrl* text);
 
 // The width in pixels a text control has for its text: its width less its frame and margins.

@@ -316,9 +316,15 @@ TEST_F(DisplayViewTest, ShowsTheStartWithAMarkWhereTheNumberGoesOn)
         };
         expectStart("at rest");
 
+        // The click lands in the middle of the display's frame, which may be beside the line
+        // the text is drawn on; it takes the focus to the display.
+        frame->FindWindow(ID_CLEAR)->SetFocus();
+        ASSERT_TRUE(yieldUntil([&] { return wxWindow::FindFocus() != frame->display; }));
         sim.MouseMove(displayPoint(0.5));
         settle();
         sim.MouseClick();
+        EXPECT_TRUE(yieldUntil([&] { return wxWindow::FindFocus() == frame->display; }))
+            << "the click did not reach the display";
         expectStart("after a click in the display");
 
         // A double click selects the number's digits up to its point, which the control
@@ -327,13 +333,14 @@ TEST_F(DisplayViewTest, ShowsTheStartWithAMarkWhereTheNumberGoesOn)
         settle();
         sim.MouseDblClick();
         settle();
-        EXPECT_TRUE(frame->display->HasSelection()) << "the drag selected nothing";
+        EXPECT_TRUE(frame->display->HasSelection()) << "the double click selected nothing";
         sim.Char(WXK_TAB);
-        EXPECT_TRUE(yieldUntil([&] { return wxWindow::FindFocus() != frame->display; }));
+        EXPECT_TRUE(yieldUntil([&] { return wxWindow::FindFocus() != frame->display; }))
+            << "Tab left the focus on the display";
         expectStart("after a selection and Tab away");
 
         frame->display->SetFocus();
-        yieldUntil([&] { return wxWindow::FindFocus() == frame->display; });
+        ASSERT_TRUE(yieldUntil([&] { return wxWindow::FindFocus() == frame->display; }));
         sim.Char(WXK_END);
         expectStart("after End");
         sim.Char(WXK_HOME);
