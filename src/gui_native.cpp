@@ -408,17 +408,16 @@ struct CutMark {
     int spare = 0;  // the margin's width beyond the control's own: the mark's strip
 };
 
-// Paints the mark in the strip right of the formatting rectangle, in the colours the control's
-// parent gives it, on the text's line and ending where the text area ends; while the control
-// shows the start of its text.
+// Paints the strip right of the formatting rectangle in the colours the control's parent gives
+// it, and, while the control shows the start of its text, the mark on it, on the text's line and
+// ending where the text area ends.
 void paintCutMark(HWND window, const CutMark& mark)
 {
     RECT format{}, client{};
     SendMessageW(window, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&format));
     GetClientRect(window, &client);
     const LRESULT start = SendMessageW(window, EM_POSFROMCHAR, 0, 0);
-    if (static_cast<short>(LOWORD(start)) < format.left)
-        return;
+    const bool atStart = static_cast<short>(LOWORD(start)) >= format.left;
     HDC dc = GetDC(window);
     auto brush = reinterpret_cast<HBRUSH>(SendMessageW(GetParent(window), WM_CTLCOLORSTATIC,
                                                        reinterpret_cast<WPARAM>(dc),
@@ -427,6 +426,10 @@ void paintCutMark(HWND window, const CutMark& mark)
         brush = GetSysColorBrush(COLOR_BTNFACE);
     const RECT strip{format.right, client.top, client.right, client.bottom};
     FillRect(dc, &strip, brush);
+    if (!atStart) {
+        ReleaseDC(window, dc);
+        return;
+    }
     HGDIOBJ previous =
         SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(window, WM_GETFONT, 0, 0)));
     SetBkMode(dc, TRANSPARENT);
@@ -450,6 +453,30 @@ LRESULT CALLBACK cutMarkProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     case WM_PAINT: {
         const LRESULT result = DefSubclassProc(window, message, wParam, lParam);
         paintCutMark(window, *mark);
+        return result;
+    }
+    // The control scrolls its text on a click, a drag, a key, a selection or its own timer
+    // while the mouse selects past its edge, and draws what it scrolled in without always
+    // painting: the strip is painted anew whenever the text has moved, taking the mark away as
+    // the start goes out of view and back as it comes in.
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_LBUTTONDBLCLK:
+    case WM_CAPTURECHANGED:
+    case WM_TIMER:
+    case WM_KEYDOWN:
+    case WM_CHAR:
+    case WM_HSCROLL:
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+    case EM_SETSEL:
+    case EM_SCROLLCARET:
+    case EM_LINESCROLL: {
+        const LRESULT before = SendMessageW(window, EM_POSFROMCHAR, 0, 0);
+        const LRESULT result = DefSubclassProc(window, message, wParam, lParam);
+        if (SendMessageW(window, EM_POSFROMCHAR, 0, 0) != before)
+            paintCutMark(window, *mark);
         return result;
     }
     case WM_NCDESTROY:

@@ -185,8 +185,10 @@ View viewOf(wxTextCtrl* display, const wxString& mark)
     SelectObject(dc, previous);
     view.area = format.right - format.left;
 
-    // A formatting rectangle that ends inside a character shows that character half.
-    bool atCharacter = format.right >= client.right - (format.left - client.left);
+    // A formatting rectangle that ends inside a character shows that character half (as it may
+    // while a selection scrolls the text).
+    bool atCharacter =
+        view.scrolled != 0 || format.right >= client.right - (format.left - client.left);
     for (long i = 0; i < static_cast<long>(text.length()) && !atCharacter; ++i)
         atCharacter =
             static_cast<short>(LOWORD(SendMessageW(window, EM_POSFROMCHAR, i, 0))) == format.right;
@@ -334,6 +336,11 @@ TEST_F(DisplayViewTest, ShowsTheStartWithAMarkWhereTheNumberGoesOn)
         sim.MouseDblClick();
         settle();
         EXPECT_TRUE(frame->display->HasSelection()) << "the double click selected nothing";
+        // While the selection keeps the text scrolled, no mark stays beside its end.
+        const View selecting = viewOf(frame->display, result.mark);
+        if (selecting.scrolled > 0) {
+            EXPECT_GT(selecting.markDifference, 0.1) << "a mark beside the number's end";
+        }
         sim.Char(WXK_TAB);
         EXPECT_TRUE(yieldUntil([&] { return wxWindow::FindFocus() != frame->display; }))
             << "Tab left the focus on the display";
