@@ -73,6 +73,9 @@ NumberDisplay::NumberDisplay(wxWindow* parent, const wxString& spokenName)
     hideTextCursor(this);
     setAccessibleName(this, spokenName);
     Bind(wxEVT_TEXT, &NumberDisplay::textChanged, this);
+    Bind(wxEVT_SET_FOCUS, &NumberDisplay::focusMoved, this);
+    Bind(wxEVT_KILL_FOCUS, &NumberDisplay::focusMoved, this);
+    Bind(wxEVT_LEFT_UP, &NumberDisplay::clickEnded, this);
     announcedText = GetValue();
 }
 
@@ -97,6 +100,9 @@ void NumberDisplay::startFitting()
 void NumberDisplay::resized(wxSizeEvent& event)
 {
     event.Skip();
+    // The mark's strip is no part of the area a text is fitted to.
+    if (overflows)
+        removeCutMark(this);
     countSurelyFittingCharacters();
     fitFont();
 }
@@ -107,9 +113,13 @@ void NumberDisplay::countSurelyFittingCharacters()
 }
 
 // A text too long for the smallest size is shown from its start, where a number's leading
-// digits are; its tooltip gives its magnitude and all of its digits.
+// digits are, and where it is cut a mark says that it goes on and gives its magnitude
+// ("… ≈1.3611e+39"); its tooltip gives the magnitude and all of its digits.
 void NumberDisplay::fitFont()
 {
+    // The text is fitted to the whole area, the mark's strip included.
+    if (overflows)
+        removeCutMark(this);
     int fittingPoints = kDisplayPoints;
     bool tooLong = false;
     wxString text;
@@ -143,7 +153,9 @@ void NumberDisplay::fitFont()
     }
     if (tooLong) {
         SetInsertionPoint(0);
-        wxString tip = L"\u2248 " + scientificForm(text);
+        const wxString magnitude = scientificForm(text);
+        showCutMark(this, L"\u2026 \u2248" + magnitude);
+        wxString tip = L"\u2248 " + magnitude;
         for (size_t at = 0; at < text.length(); at += kTipLineLength)
             tip += "\n" + text.Mid(at, kTipLineLength);
         SetToolTip(tip);
@@ -151,6 +163,39 @@ void NumberDisplay::fitFont()
         UnsetToolTip();
     }
     overflows = tooLong;
+}
+
+// ----------------------------------------------------------------------------
+// the view of a text too long for the display
+// ----------------------------------------------------------------------------
+
+// A text too long for the display shows its start again whenever no selection is being made in
+// it: when the focus comes or goes (a selection lasts while the display keeps the focus), and
+// when a click ends without a selection. While the mouse selects, the control scrolls as it
+// does. The toolkit and the platform are done with the event first: a click inside a selection
+// places the text cursor only when it ends.
+void NumberDisplay::focusMoved(wxFocusEvent& event)
+{
+    event.Skip();
+    if (overflows)
+        CallAfter(&NumberDisplay::returnToStart, false);
+}
+
+void NumberDisplay::clickEnded(wxMouseEvent& event)
+{
+    event.Skip();
+    if (overflows)
+        CallAfter(&NumberDisplay::returnToStart, true);
+}
+
+// Putting the text cursor at the start scrolls the control back to it and ends any selection.
+// The control then draws its text again, not always the mark beside it: all of it is drawn anew.
+void NumberDisplay::returnToStart(bool keepSelection)
+{
+    if (!overflows || (keepSelection && HasSelection()))
+        return;
+    SetInsertionPoint(0);
+    Refresh();
 }
 
 // ----------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 // The calculator's display: the read-only text control that holds the number, and what it does
-// beyond holding it. It fits its font to the number, gives a number too long for it in its
-// tooltip, and has screen readers told of each change. The calculator only sets its text.
+// beyond holding it. It fits its font to the number; a number too long for it shows its start,
+// with a mark where it goes on and its magnitude, and is given whole in the tooltip; and screen
+// readers are told of each change. The calculator only sets its text.
 #pragma once
 
 #include <wx/textctrl.h>
@@ -15,6 +16,9 @@ public:
 
 private:
     void textChanged(wxCommandEvent& event);
+    void focusMoved(wxFocusEvent& event);
+    void clickEnded(wxMouseEvent& event);
+    void returnToStart(bool keepSelection);
     void resized(wxSizeEvent& event);
     void countSurelyFittingCharacters();
     void fitFont();

@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <utility>
 
 #if defined(__WXGTK__)
@@ -72,6 +73,85 @@ int drawnTextWidth(wxTextCtrl* text, const wxString& s, const wxFont& font)
     pango_layout_line_get_extents(pango_layout_get_line_readonly(layout, 0), nullptr, &logical);
     g_object_unref(layout);
     return PANGO_PIXELS(logical.width);
+}
+
+// The mark is drawn after GTK has drawn the entry, while the entry shows the start of its text:
+// over the character the mark's place begins in and all after it, a box of the entry's own
+// background, and on it the mark, in the entry's font and colour, on its text's line, ending
+// where the text area ends. The handler
+// is connected only while there is a mark, so a text that fits costs no drawing at all.
+namespace {
+
+const char kCutMark[] = "calquo-cut-mark";
+const char kCutMarkHandler[] = "calquo-cut-mark-handler";
+
+gboolean drawCutMark(GtkWidget* widget, cairo_t* cr, gpointer)
+{
+    const auto* mark = static_cast<const char*>(g_object_get_data(G_OBJECT(widget), kCutMark));
+    gint scrolled = 0;
+    g_object_get(widget, "scroll-offset", &scrolled, nullptr);
+    if (mark == nullptr || scrolled != 0)
+        return FALSE;
+    GtkEntry* entry = GTK_ENTRY(widget);
+    GdkRectangle area;
+    gtk_entry_get_text_area(entry, &area);
+    PangoLayout* markLayout = gtk_widget_create_pango_layout(widget, mark);
+    int markWidth = 0;
+    pango_layout_get_pixel_size(markLayout, &markWidth, nullptr);
+    // The first character that does not end left of the mark's place.
+    PangoLayout* layout = gtk_entry_get_layout(entry);
+    int x = 0, y = 0;
+    gtk_entry_get_layout_offsets(entry, &x, &y);
+    const int room = (area.x + area.width - markWidth - x) * PANGO_SCALE;
+    int index = 0, trailing = 0;
+    pango_layout_xy_to_index(layout, room, 0, &index, &trailing);
+    PangoRectangle character;
+    pango_layout_index_to_pos(layout, index, &character);
+    int cut = character.x;
+    if (character.x + character.width <= room)
+        cut += character.width;
+    cut = x + PANGO_PIXELS(cut);
+
+    GtkStyleContext* style = gtk_widget_get_style_context(widget);
+    GdkRGBA* background = nullptr;
+    gtk_style_context_get(style, gtk_style_context_get_state(style), "background-color",
+                          &background, nullptr);
+    if (background != nullptr) {
+        cairo_save(cr);
+        cairo_rectangle(cr, cut, area.y, area.x + area.width - cut, area.height);
+        gdk_cairo_set_source_rgba(cr, background);
+        cairo_fill(cr);
+        cairo_restore(cr);
+        gdk_rgba_free(background);
+    }
+    gtk_render_layout(style, cr, area.x + area.width - markWidth, y, markLayout);
+    g_object_unref(markLayout);
+    return FALSE;
+}
+
+}  // namespace
+
+void showCutMark(wxTextCtrl* text, const wxString& mark)
+{
+    GObject* entry = G_OBJECT(text->GetHandle());
+    g_object_set_data_full(entry, kCutMark, g_strdup(mark.utf8_str()), g_free);
+    if (g_object_get_data(entry, kCutMarkHandler) == nullptr) {
+        const gulong handler = g_signal_connect_after(entry, "draw", G_CALLBACK(drawCutMark),
+                                                      nullptr);
+        g_object_set_data(entry, kCutMarkHandler, GSIZE_TO_POINTER(handler));
+    }
+    gtk_widget_queue_draw(text->GetHandle());
+}
+
+void removeCutMark(wxTextCtrl* text)
+{
+    GObject* entry = G_OBJECT(text->GetHandle());
+    if (const gpointer handler = g_object_get_data(entry, kCutMarkHandler)) {
+        g_signal_handler_disconnect(entry, GPOINTER_TO_SIZE(handler));
+        g_object_set_data(entry, kCutMarkHandler, nullptr);
+    }
+    g_object_set_data(entry, kCutMark, nullptr);
+    gtk_widget_queue_draw(text->GetHandle());
 }
 
 // The name goes to the control's ATK object, which the accessibility bus reads; a name set
@@ -387,6 +467,20 @@ LRESULT CALLBACK keepTextInPlaceProc(HWND window, UINT message, WPARAM wParam, L
         DefSubclassProc(window, message, wParam, lParam);
         paintBands(window);
         return 0;
+    case WM_NCHITTEST: {
+        // The bands are the text's as much as its line is: a click or a drag there goes to the
+        // text, where the system would take it for nowhere in particular and drop it.
+        const auto bands = static_cast<DWORD>(reinterpret_cast<UINT_PTR>(GetPropW(window, kBands)));
+        POINT at{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+        ScreenToClient(window, &at);
+        RECT client;
+        GetClientRect(window, &client);
+        if (at.x >= client.left && at.x < client.right &&
+            at.y >= client.top - static_cast<LONG>(LOWORD(bands)) &&
+            at.y < client.bottom + static_cast<LONG>(HIWORD(bands)))
+            return HTCLIENT;
+        break;
+    }
     case WM_NCDESTROY:
         RemoveWindowSubclass(window, keepTextInPlaceProc, 0);
         RemovePropW(window, kBands);
@@ -399,8 +493,8 @@ LRESULT CALLBACK keepTextInPlaceProc(HWND window, UINT message, WPARAM wParam, L
 
 // A single-line edit control draws its text at the top of its client area, and takes margins
 // that suit each new font. So the client area is kept one line high, in the middle of the
-// control's frame, with the bands above and below it painted as the control's background; and a
-// new font keeps the margins of the old.
+// control's frame, with the bands above and below it painted as the control's background and
+// taking clicks as the text does; and a new font keeps the margins of the old.
 void keepTextInPlace(wxTextCtrl* text)
 {
     const HWND window = static_cast<HWND>(text->GetHandle());
@@ -428,6 +522,147 @@ int drawnTextWidth(wxTextCtrl* text, const wxString& s, const wxFont& font)
     SelectObject(dc, previous);
     ReleaseDC(window, dc);
     return size.cx;
+}
+
+namespace {
+
+// A mark's text, and the margins the control had before the mark took its strip.
+struct CutMark {
+    std::wstring text;
+    LRESULT margins = 0;
+    int spare = 0;  // the margin's width beyond the control's own: the mark's strip
+};
+
+// Paints the strip right of the formatting rectangle in the colours the control's parent gives
+// it, and, while the control shows the start of its text, the mark on it, on the text's line and
+// ending where the text area ends.
+void paintCutMark(HWND window, const CutMark& mark)
+{
+    RECT format{}, client{};
+    SendMessageW(window, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&format));
+    GetClientRect(window, &client);
+    const LRESULT start = SendMessageW(window, EM_POSFROMCHAR, 0, 0);
+    const bool atStart = static_cast<short>(LOWORD(start)) >= format.left;
+    HDC dc = GetDC(window);
+    auto brush = reinterpret_cast<HBRUSH>(SendMessageW(GetParent(window), WM_CTLCOLORSTATIC,
+                                                       reinterpret_cast<WPARAM>(dc),
+                                                       reinterpret_cast<LPARAM>(window)));
+    if (brush == nullptr)
+        brush = GetSysColorBrush(COLOR_BTNFACE);
+    const RECT strip{format.right, client.top, client.right, client.bottom};
+    FillRect(dc, &strip, brush);
+    if (!atStart) {
+        ReleaseDC(window, dc);
+        return;
+    }
+    HGDIOBJ previous =
+        SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(window, WM_GETFONT, 0, 0)));
+    SetBkMode(dc, TRANSPARENT);
+    SetTextAlign(dc, TA_RIGHT | TA_TOP);
+    TextOutW(dc, format.right + mark.spare, static_cast<short>(HIWORD(start)), mark.text.c_str(),
+             static_cast<int>(mark.text.size()));
+    SelectObject(dc, previous);
+    ReleaseDC(window, dc);
+}
+
+// The mark of a control, kept with its window while it has one.
+const wchar_t kCutMark[] = L"calquo-cut-mark";
+
+CutMark* cutMarkOf(HWND window) { return static_cast<CutMark*>(GetPropW(window, kCutMark)); }
+
+LRESULT CALLBACK cutMarkProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                             DWORD_PTR data)
+{
+    auto* mark = reinterpret_cast<CutMark*>(data);
+    switch (message) {
+    case WM_PAINT: {
+        const LRESULT result = DefSubclassProc(window, message, wParam, lParam);
+        paintCutMark(window, *mark);
+        return result;
+    }
+    // The control scrolls its text on a click, a drag, a key, a selection or its own timer
+    // while the mouse selects past its edge, and draws what it scrolled in without always
+    // painting: the strip is painted anew whenever the text has moved, taking the mark away as
+    // the start goes out of view and back as it comes in.
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_LBUTTONDBLCLK:
+    case WM_CAPTURECHANGED:
+    case WM_TIMER:
+    case WM_KEYDOWN:
+    case WM_CHAR:
+    case WM_HSCROLL:
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+    case EM_SETSEL:
+    case EM_SCROLLCARET:
+    case EM_LINESCROLL: {
+        const LRESULT before = SendMessageW(window, EM_POSFROMCHAR, 0, 0);
+        const LRESULT result = DefSubclassProc(window, message, wParam, lParam);
+        if (SendMessageW(window, EM_POSFROMCHAR, 0, 0) != before)
+            paintCutMark(window, *mark);
+        return result;
+    }
+    case WM_NCDESTROY:
+        RemoveWindowSubclass(window, cutMarkProc, 0);
+        RemovePropW(window, kCutMark);
+        delete mark;
+        break;
+    }
+    return DefSubclassProc(window, message, wParam, lParam);
+}
+
+}  // namespace
+
+// An edit control draws a character cut by the end of its formatting rectangle half. So the
+// rectangle is made to end where the last character that leaves room for the mark ends, by a
+// right margin as wide as what is left of the text area, and the mark is painted in that margin,
+// which the control itself only ever fills with its background. The margin is worked out for
+// the text and font the control has; a new text or font takes a new mark.
+void showCutMark(wxTextCtrl* text, const wxString& mark)
+{
+    const HWND window = static_cast<HWND>(text->GetHandle());
+    CutMark* cut = cutMarkOf(window);
+    if (cut == nullptr) {
+        cut = new CutMark;
+        cut->margins = SendMessageW(window, EM_GETMARGINS, 0, 0);
+        SetPropW(window, kCutMark, cut);
+        SetWindowSubclass(window, cutMarkProc, 0, reinterpret_cast<DWORD_PTR>(cut));
+    } else {
+        SendMessageW(window, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, cut->margins);
+    }
+    cut->text = mark.ToStdWstring();
+    const int area = textAreaWidth(text);
+    const wxString value = text->GetValue();
+    HDC dc = GetDC(window);
+    HGDIOBJ previous =
+        SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(window, WM_GETFONT, 0, 0)));
+    SIZE size{};
+    GetTextExtentPoint32W(dc, cut->text.c_str(), static_cast<int>(cut->text.size()), &size);
+    int fitting = 0;
+    GetTextExtentExPointW(dc, value.wc_str(), static_cast<int>(value.length()),
+                          std::max(0L, area - size.cx), &fitting, nullptr, &size);
+    GetTextExtentPoint32W(dc, value.wc_str(), fitting, &size);
+    SelectObject(dc, previous);
+    ReleaseDC(window, dc);
+    cut->spare = static_cast<int>(std::max(0L, area - size.cx));
+    SendMessageW(window, EM_SETMARGINS, EC_RIGHTMARGIN,
+                 MAKELONG(0, HIWORD(cut->margins) + cut->spare));
+    InvalidateRect(window, nullptr, TRUE);
+}
+
+void removeCutMark(wxTextCtrl* text)
+{
+    const HWND window = static_cast<HWND>(text->GetHandle());
+    CutMark* cut = cutMarkOf(window);
+    if (cut == nullptr)
+        return;
+    SendMessageW(window, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, cut->margins);
+    RemoveWindowSubclass(window, cutMarkProc, 0);
+    RemovePropW(window, kCutMark);
+    delete cut;
+    InvalidateRect(window, nullptr, TRUE);
 }
 
 // The toolkit is built without its accessibility layer, and Windows names a control by its

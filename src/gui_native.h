@@ -22,7 +22,8 @@ class wxWindow;
 void hideTextCursor(wxTextCtrl* text);
 
 // Has a text control show each new font at once and keep its text in place as the font changes:
-// vertically centred, inside the margins it has now.
+// vertically centred, inside the margins it has now; a click anywhere across its height goes to
+// the text.
 void keepTextInPlace(wxTextCtrl* text);
 
 // The width in pixels a text control has for its text: its width less its frame and margins.
@@ -30,6 +31,16 @@ int textAreaWidth(wxTextCtrl* text);
 
 // The width in pixels a text control draws the text in, in the font given.
 int drawnTextWidth(wxTextCtrl* text, const wxString& s, const wxFont& font);
+
+// Has a text control whose text is cut at its right edge show a mark there, where its text goes
+// on: the mark's text, drawn over the last of the text area in the control's font and colours,
+// in place of the characters it covers, so that no character is half shown. The mark shows while
+// the control shows the start of its text; the control's text stays whole. It is drawn anew with
+// the control's font and text until removeCutMark.
+void showCutMark(wxTextCtrl* text, const wxString& mark);
+
+// Takes the mark of showCutMark away, giving the text its whole area again.
+void removeCutMark(wxTextCtrl* text);
 
 // Gives a control the name a screen reader speaks for it in place of its label.
 void setAccessibleName(wxWindow* control, const wxString& name);

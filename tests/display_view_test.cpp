@@ -1,0 +1,362 @@
+// What the display shows of a long result, on the real window, with real clicks and keys through
+// the display server: the start of the number, whatever was done to the display, and where the
+// number is cut, a mark that it goes on with its magnitude. What the control shows is read from
+// the control itself (its scroll position and the character at its text area's left edge); the
+// mark, which only the drawing holds, from what the control draws.
+#include "calc_probe.h"
+#include "gui.h"
+
+#include <gtest/gtest.h>
+#include <wx/stopwatch.h>
+#include <wx/tokenzr.h>
+#include <wx/uiaction.h>
+#include <wx/utils.h>
+#ifdef __WXMSW__
+#include <wx/msw/wrapwin.h>
+#endif
+#ifdef __WXGTK__
+#include <gtk/gtk.h>
+#endif
+
+#include <algorithm>
+#include <cstdlib>
+#include <ostream>
+#include <vector>
+
+#if !wxUSE_STD_IOSTREAM
+std::ostream& operator<<(std::ostream& out, const wxString& text)
+{
+    return out << text.utf8_str().data();
+}
+#endif
+
+namespace {
+
+template <typename Condition>
+bool yieldUntil(Condition condition, long timeoutMs = 3000)
+{
+    wxStopWatch watch;
+    while (!condition()) {
+        if (watch.Time() > timeoutMs)
+            return false;
+        wxYield();
+        wxMilliSleep(5);
+    }
+    return true;
+}
+
+// The view of the display: the first character it shows whole or in part and how far its text
+// is scrolled left, in pixels; its text area and the width of its text; and, where a mark goes,
+// how its drawing compares with the mark's drawn alone in the display's font (`markDifference`,
+// the share of dark pixels column by column the two do not have in common: 0 when they match).
+struct View {
+    long firstVisible = -1;
+    int scrolled = -1;
+    int area = 0;
+    int textWidth = 0;
+    double markDifference = 1;
+};
+
+bool dark(unsigned red, unsigned green, unsigned blue) { return red + green + blue < 3 * 128; }
+
+// Dark pixels column by column, from the first column holding any to the last.
+using Profile = std::vector<int>;
+
+template <typename IsDark>
+Profile profileOf(int left, int right, int top, int bottom, IsDark isDark)
+{
+    Profile profile;
+    for (int column = left; column < right; ++column) {
+        int count = 0;
+        for (int row = top; row < bottom; ++row)
+            count += isDark(column, row) ? 1 : 0;
+        profile.push_back(count);
+    }
+    const auto first = std::find_if(profile.begin(), profile.end(), [](int c) { return c > 0; });
+    const auto last = std::find_if(profile.rbegin(), profile.rend(), [](int c) { return c > 0; });
+    if (first == profile.end())
+        return {};
+    return Profile(first, last.base());
+}
+
+double difference(const Profile& drawn, const Profile& alone)
+{
+    int total = 0, differing = 0;
+    for (size_t i = 0; i < std::max(drawn.size(), alone.size()); ++i) {
+        const int a = i < drawn.size() ? drawn[i] : 0;
+        const int b = i < alone.size() ? alone[i] : 0;
+        total += std::max(a, b);
+        differing += std::abs(a - b);
+    }
+    return total == 0 ? 1 : static_cast<double>(differing) / total;
+}
+
+#ifdef __WXGTK__
+// Draws into a white image of the given size and returns its dark pixels' profile.
+template <typename Draw>
+Profile drawnProfile(int width, int height, int left, int right, int top, int bottom, Draw draw)
+{
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    draw(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    const unsigned char* pixels = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    Profile profile = profileOf(left, right, top, bottom, [&](int column, int row) {
+        const unsigned char* p = pixels + row * stride + column * 4;
+        return dark(p[2], p[1], p[0]);
+    });
+    cairo_surface_destroy(surface);
+    return profile;
+}
+
+View viewOf(wxTextCtrl* display, const wxString& mark)
+{
+    GtkWidget* widget = display->GetHandle();
+    GtkEntry* entry = GTK_ENTRY(widget);
+    View view;
+    g_object_get(widget, "scroll-offset", &view.scrolled, nullptr);
+    GdkRectangle area;
+    gtk_entry_get_text_area(entry, &area);
+    view.area = area.width;
+    PangoLayout* layout = gtk_entry_get_layout(entry);
+    int x = 0, y = 0;
+    gtk_entry_get_layout_offsets(entry, &x, &y);
+    int index = 0, trailing = 0;
+    if (pango_layout_xy_to_index(layout, (area.x - x) * PANGO_SCALE, 0, &index, &trailing))
+        view.firstVisible = g_utf8_pointer_to_offset(pango_layout_get_text(layout),
+                                                     pango_layout_get_text(layout) + index);
+    pango_layout_get_pixel_size(layout, &view.textWidth, nullptr);
+
+    // The end of the text area as GTK draws the display on screen (the handlers connected after
+    // its own drawing included), against the mark drawn alone.
+    PangoLayout* markLayout = gtk_widget_create_pango_layout(widget, mark.utf8_str());
+    int markWidth = 0, markHeight = 0;
+    pango_layout_get_pixel_size(markLayout, &markWidth, &markHeight);
+    const int width = gtk_widget_get_allocated_width(widget);
+    const int height = gtk_widget_get_allocated_height(widget);
+    const int right = area.x + area.width;
+    const Profile drawn = drawnProfile(width, height, right - markWidth, right, area.y,
+                                       area.y + area.height,
+                                       [&](cairo_t* cr) { gtk_widget_draw(widget, cr); });
+    const Profile alone = drawnProfile(markWidth, markHeight, 0, markWidth, 0, markHeight,
+                                       [&](cairo_t* cr) {
+                                           cairo_set_source_rgb(cr, 0, 0, 0);
+                                           pango_cairo_show_layout(cr, markLayout);
+                                       });
+    g_object_unref(markLayout);
+    view.markDifference = difference(drawn, alone);
+    return view;
+}
+#elif defined(__WXMSW__)
+View viewOf(wxTextCtrl* display, const wxString& mark)
+{
+    const HWND window = static_cast<HWND>(display->GetHandle());
+    View view;
+    RECT format{}, client{};
+    SendMessageW(window, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&format));
+    GetClientRect(window, &client);
+    const LRESULT start = SendMessageW(window, EM_POSFROMCHAR, 0, 0);
+    view.scrolled = format.left - static_cast<short>(LOWORD(start));
+    // The first character that ends right of the formatting rectangle's left edge. (Wine's
+    // EM_CHARFROMPOS counts a right-aligned control's characters as if its text fitted.)
+    const long length = display->GetLastPosition();
+    view.firstVisible = length;
+    for (long i = 0; i < length; ++i) {
+        if (static_cast<short>(LOWORD(SendMessageW(window, EM_POSFROMCHAR, i + 1, 0))) >
+            format.left) {
+            view.firstVisible = i;
+            break;
+        }
+    }
+
+    HDC dc = GetDC(window);
+    const auto font = reinterpret_cast<HGDIOBJ>(SendMessageW(window, WM_GETFONT, 0, 0));
+    HGDIOBJ previous = SelectObject(dc, font);
+    const wxString text = display->GetValue();
+    SIZE size{};
+    GetTextExtentPoint32W(dc, text.wc_str(), static_cast<int>(text.length()), &size);
+    view.textWidth = size.cx;
+    SIZE markSize{};
+    GetTextExtentPoint32W(dc, mark.wc_str(), static_cast<int>(mark.length()), &markSize);
+    SelectObject(dc, previous);
+    view.area = format.right - format.left;
+
+    // A formatting rectangle that ends inside a character shows that character half (as it may
+    // while a selection scrolls the text).
+    bool atCharacter =
+        view.scrolled != 0 || format.right >= client.right - (format.left - client.left);
+    for (long i = 0; i < static_cast<long>(text.length()) && !atCharacter; ++i)
+        atCharacter =
+            static_cast<short>(LOWORD(SendMessageW(window, EM_POSFROMCHAR, i, 0))) == format.right;
+    EXPECT_TRUE(atCharacter) << "the text area ends inside a character, at " << format.right;
+
+    // What the control shows right of its formatting rectangle, against the mark drawn alone.
+    const Profile drawn = profileOf(format.right, client.right, format.top, format.bottom,
+                                    [&](int column, int row) {
+                                        const COLORREF p = GetPixel(dc, column, row);
+                                        return p != CLR_INVALID &&
+                                               dark(GetRValue(p), GetGValue(p), GetBValue(p));
+                                    });
+    HDC memory = CreateCompatibleDC(dc);
+    HBITMAP bitmap = CreateCompatibleBitmap(dc, markSize.cx, markSize.cy);
+    HGDIOBJ oldBitmap = SelectObject(memory, bitmap);
+    HGDIOBJ oldFont = SelectObject(memory, font);
+    const RECT all{0, 0, markSize.cx, markSize.cy};
+    FillRect(memory, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    SetTextColor(memory, RGB(0, 0, 0));
+    SetBkMode(memory, TRANSPARENT);
+    TextOutW(memory, 0, 0, mark.wc_str(), static_cast<int>(mark.length()));
+    const Profile alone = profileOf(0, markSize.cx, 0, markSize.cy, [&](int column, int row) {
+        const COLORREF p = GetPixel(memory, column, row);
+        return dark(GetRValue(p), GetGValue(p), GetBValue(p));
+    });
+    SelectObject(memory, oldFont);
+    SelectObject(memory, oldBitmap);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(window, dc);
+    view.markDifference = difference(drawn, alone);
+    return view;
+}
+#endif
+
+class DisplayViewTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        frame = new Probe;
+        frame->Show();
+        ASSERT_TRUE(yieldUntil([&] { return frame->IsShownOnScreen(); }));
+        frame->Raise();
+        // Without a window manager the keyboard follows the pointer: keep it over the window.
+        sim.MouseMove(frame->GetScreenRect().GetPosition() + wxSize(120, 300));
+        yieldUntil([] { return false; }, 200);
+    }
+    void TearDown() override
+    {
+        delete frame;
+        wxYield();
+    }
+
+    void run(const wxString& keys)
+    {
+        wxStringTokenizer tokens(keys, " ");
+        while (tokens.HasMoreTokens()) {
+            const wxString key = tokens.GetNextToken();
+            static const struct {
+                const char* name;
+                int id;
+            } kKeys[] = {
+                {"0", ID_NUM0}, {"1", ID_NUM1}, {"2", ID_NUM2}, {"3", ID_NUM3}, {"4", ID_NUM4},
+                {"5", ID_NUM5}, {"6", ID_NUM6}, {"7", ID_NUM7}, {"8", ID_NUM8}, {"9", ID_NUM9},
+                {".", ID_DEC},  {"*", ID_MUL},  {"^", ID_POW},  {"=", ID_EQU},  {"+/-", ID_SGN},
+            };
+            int id = wxID_NONE;
+            for (const auto& k : kKeys)
+                if (key == k.name)
+                    id = k.id;
+            ASSERT_NE(wxID_NONE, id) << key;
+            wxCommandEvent event(wxEVT_BUTTON, id);
+            event.SetEventObject(frame->FindWindow(id));
+            frame->FindWindow(id)->GetEventHandler()->ProcessEvent(event);
+        }
+    }
+
+    // Lets the display's reactions and a repaint happen.
+    void settle() { yieldUntil([] { return false; }, 250); }
+
+    wxPoint displayPoint(double across) const
+    {
+        const wxRect rect = frame->display->GetScreenRect();
+        return {rect.x + static_cast<int>(rect.width * across), rect.y + rect.height / 2};
+    }
+
+    Probe* frame = nullptr;
+    wxUIActionSimulator sim;
+};
+
+// For each result: at rest, after a click in the display, after a selection made by a double
+// click in it and Tab away, and after Home and End pressed on it, the display shows the number
+// from its first character, unscrolled; a number wider than the display shows a mark at its end
+// and nothing beyond the mark. The number's text stays whole throughout.
+TEST_F(DisplayViewTest, ShowsTheStartWithAMarkWhereTheNumberGoesOn)
+{
+    const struct {
+        const char* label;
+        const char* keys;
+        size_t length;
+        const wchar_t* mark;
+    } kResults[] = {
+        {"10^26", "1 0 ^ 2 6 =", 32, L"\u2026 \u22481.0000e+26"},
+        {"2^113", "2 ^ 1 1 3 =", 40, L"\u2026 \u22481.0385e+34"},
+        {"-2^-1074", "0 . 5 ^ 1 0 7 4 * 1 +/- =", 331, L"\u2026 \u2248-4.9407e-324"},
+    };
+    bool someCut = false;
+    for (const auto& result : kResults) {
+        SCOPED_TRACE(result.label);
+        run(result.keys);
+        const wxString text = frame->display->GetValue();
+        ASSERT_EQ(result.length, text.length()) << text;
+        const auto expectStart = [&](const char* after) {
+            SCOPED_TRACE(after);
+            settle();
+            EXPECT_EQ(text, frame->display->GetValue());
+            const View view = viewOf(frame->display, result.mark);
+            if (view.textWidth <= view.area) {
+                // Right-aligned, a text that fits starts right of the area's left edge.
+                EXPECT_LE(view.scrolled, 0) << "a text that fits is scrolled";
+            } else {
+                someCut = true;
+                EXPECT_EQ(0, view.scrolled);
+                EXPECT_EQ(0, view.firstVisible);
+                EXPECT_LE(view.markDifference, 0.1) << "no mark where the number goes on";
+            }
+        };
+        expectStart("at rest");
+
+        // The click lands in the middle of the display's frame, which may be beside the line
+        // the text is drawn on; it takes the focus to the display.
+        frame->FindWindow(ID_CLEAR)->SetFocus();
+        ASSERT_TRUE(yieldUntil([&] { return wxWindow::FindFocus() != frame->display; }));
+        sim.MouseMove(displayPoint(0.5));
+        settle();
+        sim.MouseClick();
+        EXPECT_TRUE(yieldUntil([&] { return wxWindow::FindFocus() == frame->display; }))
+            << "the click did not reach the display";
+        expectStart("after a click in the display");
+
+        // A double click selects the number's digits up to its point, which the control
+        // scrolls to show.
+        sim.MouseMove(displayPoint(0.5));
+        settle();
+        sim.MouseDblClick();
+        settle();
+        EXPECT_TRUE(frame->display->HasSelection()) << "the double click selected nothing";
+        // While the selection keeps the text scrolled, no mark stays beside its end.
+        const View selecting = viewOf(frame->display, result.mark);
+        if (selecting.scrolled > 0) {
+            EXPECT_GT(selecting.markDifference, 0.1) << "a mark beside the number's end";
+        }
+        sim.Char(WXK_TAB);
+        EXPECT_TRUE(yieldUntil([&] { return wxWindow::FindFocus() != frame->display; }))
+            << "Tab left the focus on the display";
+        expectStart("after a selection and Tab away");
+
+        frame->display->SetFocus();
+        ASSERT_TRUE(yieldUntil([&] { return wxWindow::FindFocus() == frame->display; }));
+        sim.Char(WXK_END);
+        expectStart("after End");
+        sim.Char(WXK_HOME);
+        expectStart("after Home");
+        frame->FindWindow(ID_CLEAR)->SetFocus();
+        wxCommandEvent clear(wxEVT_BUTTON, ID_CLEAR);
+        frame->FindWindow(ID_CLEAR)->GetEventHandler()->ProcessEvent(clear);
+    }
+    EXPECT_TRUE(someCut) << "no result was wider than the display";
+}
+
+}  // namespace
