@@ -526,7 +526,10 @@ int drawnTextWidth(wxTextCtrl* text, const wxString& s, const wxFont& font)
 
 namespace {
 
-// A mark's text, and the margins the control had before the mark took its strip.
+// A mark's text, empty while the control shows none, and the margins the control had before the
+// mark took its strip. It stays with the control's window from the first mark to the window's
+// end: a key or a click the control is handling may change the text, and take the mark away,
+// before the handling is over.
 struct CutMark {
     std::wstring text;
     LRESULT margins = 0;
@@ -574,6 +577,14 @@ LRESULT CALLBACK cutMarkProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
                              DWORD_PTR data)
 {
     auto* mark = reinterpret_cast<CutMark*>(data);
+    if (message == WM_NCDESTROY) {
+        RemoveWindowSubclass(window, cutMarkProc, 0);
+        RemovePropW(window, kCutMark);
+        delete mark;
+        return DefSubclassProc(window, message, wParam, lParam);
+    }
+    if (mark->text.empty())
+        return DefSubclassProc(window, message, wParam, lParam);
     switch (message) {
     case WM_PAINT: {
         const LRESULT result = DefSubclassProc(window, message, wParam, lParam);
@@ -600,15 +611,10 @@ LRESULT CALLBACK cutMarkProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     case EM_LINESCROLL: {
         const LRESULT before = SendMessageW(window, EM_POSFROMCHAR, 0, 0);
         const LRESULT result = DefSubclassProc(window, message, wParam, lParam);
-        if (SendMessageW(window, EM_POSFROMCHAR, 0, 0) != before)
+        if (!mark->text.empty() && SendMessageW(window, EM_POSFROMCHAR, 0, 0) != before)
             paintCutMark(window, *mark);
         return result;
     }
-    case WM_NCDESTROY:
-        RemoveWindowSubclass(window, cutMarkProc, 0);
-        RemovePropW(window, kCutMark);
-        delete mark;
-        break;
     }
     return DefSubclassProc(window, message, wParam, lParam);
 }
@@ -626,12 +632,13 @@ void showCutMark(wxTextCtrl* text, const wxString& mark)
     CutMark* cut = cutMarkOf(window);
     if (cut == nullptr) {
         cut = new CutMark;
-        cut->margins = SendMessageW(window, EM_GETMARGINS, 0, 0);
         SetPropW(window, kCutMark, cut);
         SetWindowSubclass(window, cutMarkProc, 0, reinterpret_cast<DWORD_PTR>(cut));
-    } else {
-        SendMessageW(window, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, cut->margins);
     }
+    if (cut->text.empty())
+        cut->margins = SendMessageW(window, EM_GETMARGINS, 0, 0);
+    else
+        SendMessageW(window, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, cut->margins);
     cut->text = mark.ToStdWstring();
     const int area = textAreaWidth(text);
     const wxString value = text->GetValue();
@@ -656,12 +663,10 @@ void removeCutMark(wxTextCtrl* text)
 {
     const HWND window = static_cast<HWND>(text->GetHandle());
     CutMark* cut = cutMarkOf(window);
-    if (cut == nullptr)
+    if (cut == nullptr || cut->text.empty())
         return;
     SendMessageW(window, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, cut->margins);
-    RemoveWindowSubclass(window, cutMarkProc, 0);
-    RemovePropW(window, kCutMark);
-    delete cut;
+    cut->text.clear();
     InvalidateRect(window, nullptr, TRUE);
 }
 
