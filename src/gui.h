@@ -6,6 +6,9 @@
 #include <wx/frame.h>
 #include <wx/tooltip.h>
 
+#include <utility>
+#include <vector>
+
 #include "display.h"
 
 // The pending or requested operation. 1 to 6 take memory and the displayed number,
@@ -169,6 +172,20 @@ protected:
 private:
     void appendToEntry(const wxString& text);
     void moveFocus(bool forward);
+
+    // Layout, at the window's DPI.
+    int pixels(int length) const;
+    wxSize pixels(const wxSize& size) const;
+    void layOut();
+    void resized(wxSizeEvent& event);
+    void dpiChanged(wxDPIChangedEvent& event);
+#ifndef __WXGTK__
+    void limitFrameSize();
+    void systemColoursChanged(wxSysColourChangedEvent& event);
+#endif
+
+    int layoutDpi;  // the DPI the layout is scaled to
+    std::vector<std::pair<wxButton*, wxRect>> buttonPlaces;  // each button's place at 96 DPI
 #ifdef __WXGTK__
     void limitContentArea();
     void followDecorations(wxSizeEvent& event);
