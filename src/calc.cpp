@@ -3,9 +3,13 @@
 #include "gui.h"
 
 #include <wx/icon.h>
-#ifndef __WXMSW__
-#include <wx/bitmap.h>
 #include <wx/iconbndl.h>
+#ifdef __WXMSW__
+#include <wx/msw/wrapwin.h>
+
+#include "gui_native.h"
+#else
+#include <wx/bitmap.h>
 #include <wx/image.h>
 
 #include "icon_pixels.h"  // decoded at build time from res/icon-<N>.png
@@ -30,6 +34,19 @@ int main(int argc, char** argv)
     g_set_prgname(CALQUO_APP_ID);
     return wxEntry(argc, argv);
 }
+#elif defined(__WXMSW__)
+// Windows draws a program that has not declared itself aware of the screen's DPI as if at 96 DPI,
+// stretching the picture. The declaration is made before the toolkit starts, as it must come
+// before the process's first window: the toolkit makes windows of its own as it starts.
+wxIMPLEMENT_APP_NO_MAIN(App);
+
+extern "C" int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, wxCmdLineArgType commandLine,
+                              int show)
+{
+    wxDISABLE_DEBUG_SUPPORT();
+    declareDpiAwareness();
+    return wxEntry(instance, previous, commandLine, show);
+}
 #else
 wxIMPLEMENT_APP(App);
 #endif
@@ -38,15 +55,20 @@ App::~App() = default;
 
 namespace {
 
-// Gives the window the calculator icon. Windows takes it from the executable's icon group;
-// elsewhere every drawn size is built into the program as decoded pixels, so nothing is read
-// or decoded at run time (decoding the six PNGs cost more than 2% of the whole start-up).
+// Gives the window the calculator icon, every size of it: the toolkit gives the window the one
+// its title bar and its taskbar button ask for at the window's DPI, or the nearest larger (again
+// after a change of DPI), where a single icon would be stretched. Windows takes them from the
+// executable's icon group; elsewhere every drawn size is built into the program as decoded
+// pixels, so nothing is read or decoded at run time (decoding the six PNGs cost more than 2% of
+// the whole start-up).
 void giveIcon(CalcFrame* frame)
 {
-#ifdef __WXMSW__
-    frame->SetIcon(wxIcon("icon1", wxBITMAP_TYPE_ICO_RESOURCE, -1, -1));
-#else
     wxIconBundle icons;
+#ifdef __WXMSW__
+    // The sizes of the images of the group (res/calc.rc), each loaded by the system from it.
+    for (const int size : {16, 32, 48, 64, 128, 256})
+        icons.AddIcon(wxIcon("icon1", wxBITMAP_TYPE_ICO_RESOURCE, size, size));
+#else
     for (const EmbeddedIcon& pixels : kIcons) {
         // The image borrows the built-in pixels; the bitmap made from it has its own copy.
         const wxImage image(pixels.width, pixels.height, const_cast<unsigned char*>(pixels.rgb),
@@ -55,8 +77,8 @@ void giveIcon(CalcFrame* frame)
         icon.CopyFromBitmap(wxBitmap(image));
         icons.AddIcon(icon);
     }
-    frame->SetIcons(icons);
 #endif
+    frame->SetIcons(icons);
 }
 
 }  // namespace

@@ -91,11 +91,46 @@ void NumberDisplay::startFitting()
 {
     points = GetFont().GetPointSize();
     keepTextInPlace(this);
-    for (const wxUniChar c : wxString(kDisplayCharacters))
-        widestCharacter = std::max(widestCharacter, drawnTextWidth(this, c, GetFont()));
+    measureCharacters();
     countSurelyFittingCharacters();
     Bind(wxEVT_SIZE, &NumberDisplay::resized, this);
+    // The characters are measured again whenever what they measure may have changed: the DPI
+    // (a move to another monitor), the theme, and on GTK the desktop's font and text scale.
+    Bind(wxEVT_DPI_CHANGED, &NumberDisplay::dpiChanged, this);
+    Bind(wxEVT_SYS_COLOUR_CHANGED, &NumberDisplay::appearanceChanged, this);
+    followTextSettings(this);
 }
+
+// The widest character at the full size, its width rounded up, so that a text no longer than the
+// count of characters that surely fit is never wider than the display; and the smallest size,
+// counted as the reader sees it: where the desktop draws texts larger than their size in points
+// (GTK's text scale), the largest whole size that looks 8 points at most.
+void NumberDisplay::measureCharacters()
+{
+    wxFont full = GetFont();
+    full.SetPointSize(kDisplayPoints);
+    widestCharacter = std::max(1, widestCharacterWidth(this, kDisplayCharacters, full));
+    smallestPoints = std::max(1, static_cast<int>(kDisplayMinPoints / textScale(this) + 0.01));
+}
+
+void NumberDisplay::appearanceChanged(wxEvent& event)
+{
+    event.Skip();
+    measureCharacters();
+    countSurelyFittingCharacters();
+    fitFont();
+}
+
+// The toolkit makes each font the display takes for the display's DPI, which it asks of the system.
+// The system does not always give the DPI of a monitor the window moved to (Windows 8.1 and Wine
+// go on giving the main monitor's), while the change it reports does.
+void NumberDisplay::dpiChanged(wxDPIChangedEvent& event)
+{
+    shownAt = event.GetNewDPI();
+    appearanceChanged(event);
+}
+
+wxSize NumberDisplay::GetDPI() const { return shownAt.x > 0 ? shownAt : wxTextCtrl::GetDPI(); }
 
 void NumberDisplay::resized(wxSizeEvent& event)
 {
@@ -133,15 +168,15 @@ void NumberDisplay::fitFont()
         };
         if (!fits(kDisplayPoints)) {
             // Every size up to `fitting` fits and none from `tooWide` on; the gap is halved until
-            // they meet. kDisplayMinPoints - 1 stands for no size at all.
-            int fitting = kDisplayMinPoints - 1;
+            // they meet. smallestPoints - 1 stands for no size at all.
+            int fitting = smallestPoints - 1;
             int tooWide = kDisplayPoints;
             while (tooWide - fitting > 1) {
                 const int middle = (fitting + tooWide) / 2;
                 (fits(middle) ? fitting : tooWide) = middle;
             }
-            tooLong = fitting < kDisplayMinPoints;
-            fittingPoints = std::max(fitting, kDisplayMinPoints);
+            tooLong = fitting < smallestPoints;
+            fittingPoints = std::max(fitting, smallestPoints);
         }
     }
     if (fittingPoints != points) {

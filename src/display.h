@@ -14,12 +14,19 @@ public:
     // Starts fitting the text to the display, once the window has given the display its size.
     void startFitting();
 
+    // The DPI the display is shown at: the one it was last told of by a change of DPI, else the
+    // system's for its window.
+    wxSize GetDPI() const override;
+
 private:
     void textChanged(wxCommandEvent& event);
     void focusMoved(wxFocusEvent& event);
     void clickEnded(wxMouseEvent& event);
     void returnToStart(bool keepSelection);
     void resized(wxSizeEvent& event);
+    void measureCharacters();
+    void appearanceChanged(wxEvent& event);
+    void dpiChanged(wxDPIChangedEvent& event);
     void countSurelyFittingCharacters();
     void fitFont();
     void announceText();
@@ -33,10 +40,14 @@ private:
     bool announcementPending = false;
 
     // The display's font size in points; the width of the widest character it can show, at its
-    // full size, and how many characters of any kind therefore fit at that size; whether the
-    // text is too long to fit even at the smallest size.
+    // full size, and how many characters of any kind therefore fit at that size; the smallest
+    // size; whether the text is too long to fit even at the smallest size.
     int points = 0;
     int widestCharacter = 1;
     long surelyFitting = 0;
+    int smallestPoints = 1;
     bool overflows = false;
+
+    wxSize shownAt;  // the DPI a change of DPI told the display of; none before one
+
 };

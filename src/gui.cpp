@@ -5,8 +5,7 @@
 #include "gui_native.h"
 #include "pasted_number.h"
 
-#include <wx/gbsizer.h>
-#include <wx/sizer.h>
+#include <wx/settings.h>
 #include <wx/weakref.h>
 
 #include <algorithm>
@@ -21,10 +20,27 @@ namespace {
 // Typing stops at this many characters; results are written whole, whatever their length.
 constexpr long kEntryMaxLength = 30;
 
+// The window's sizes are its sizes at 96 DPI, in the pixels of that DPI (the toolkit's DIPs); at
+// another DPI each size, and each edge of a control, is scaled to it (see pixels and layOut).
+constexpr int kLayoutDpi = 96;
+
 // The window opens at its largest size and can shrink by 5 pixels each way. On Windows these
 // are frame sizes; on GTK they are sizes of the content area (see limitContentArea).
 const wxSize kMinSize(250, 350);
 const wxSize kMaxSize(255, 355);
+
+// The layout: the display fills the top of the window, less a margin of 5 around it (at most 300
+// wide), 40 high. Below it, each button lies in a cell of the grid, 50x30 with a margin of 5
+// around it, a cell 60 wide; the rows have a gap of 5 between them, so they are 45 apart. "="
+// spans two rows, and covers the gap and the margins between them: 75 high.
+constexpr int kMargin = 5;
+constexpr int kDisplayMaxWidth = 300;
+constexpr int kDisplayHeight = 40;
+constexpr int kGridTop = kMargin + kDisplayHeight + kMargin;
+constexpr int kColumnWidth = 60;
+constexpr int kRowDistance = 45;
+const wxSize kButtonSize(50, 30);
+constexpr int kTallButtonHeight = 75;
 
 // The display's name for screen readers.
 const wchar_t kDisplayName[] = L"Displej";
@@ -118,7 +134,10 @@ wxEND_EVENT_TABLE()
 
 CalcFrame::CalcFrame(const wxString& title)
     : wxFrame(nullptr, wxID_ANY, title, wxDefaultPosition, kMaxSize,
-              wxDEFAULT_FRAME_STYLE | wxTAB_TRAVERSAL)
+              wxDEFAULT_FRAME_STYLE | wxTAB_TRAVERSAL),
+      // The DPI the toolkit converts the window's sizes to: on GTK, which scales the window
+      // itself, 96 whatever the screen's.
+      layoutDpi(FromDIP(kLayoutDpi))
 {
 #ifdef __WXGTK__
     // Asking for the content size, not the frame size, also keeps the toolkit from shrinking
@@ -131,20 +150,16 @@ CalcFrame::CalcFrame(const wxString& title)
     releaseContentSize(m_wxwindow);
     Bind(wxEVT_SIZE, &CalcFrame::followDecorations, this);
 #else
-    SetSizeHints(kMinSize, kMaxSize);
+    limitFrameSize();
+    SetSize(pixels(kMaxSize));
+    // A dialog's face: the toolkit paints a frame in the colour of an application's workspace,
+    // the grey behind the documents of a program that has several, unless it is told another.
+    // The calculator's frame takes the system's colour of dialogs and of buttons' faces.
+    SetOwnBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
+    Bind(wxEVT_SYS_COLOUR_CHANGED, &CalcFrame::systemColoursChanged, this);
 #endif
 
-    wxBoxSizer* mainSizer = new wxBoxSizer(wxVERTICAL);
-    wxBoxSizer* displaySizer = new wxBoxSizer(wxHORIZONTAL);
-
     display = new NumberDisplay(this, kDisplayName);
-    displaySizer->Add(display, 0, wxALL, 5);
-    mainSizer->Add(displaySizer, 0, wxEXPAND, 5);
-
-    wxGridBagSizer* buttonSizer = new wxGridBagSizer(5, 0);
-    buttonSizer->SetFlexibleDirection(wxBOTH);
-    buttonSizer->SetNonFlexibleGrowMode(wxFLEX_GROWMODE_SPECIFIED);
-    buttonSizer->SetEmptyCellSize(wxSize(50, 30));
 
     static const struct {
         wxToolTip* CalcFrame::*field;
@@ -220,18 +235,19 @@ CalcFrame::CalcFrame(const wxString& title)
         {&CalcFrame::buttonDec, L".", L"Desetinná tečka", ID_DEC, 5, 2, 1, &CalcFrame::tipDec},
     };
     for (const auto& entry : buttons) {
-        // A two-row button also covers the 5-pixel gap and the borders between its rows.
-        const wxSize size(50, entry.rowSpan == 2 ? 75 : 30);
-        wxButton* button = new wxButton(this, entry.id, entry.label, wxDefaultPosition, size, 0);
+        const wxRect place(kMargin + kColumnWidth * entry.column,
+                           kGridTop + kMargin + kRowDistance * entry.row, kButtonSize.x,
+                           entry.rowSpan == 2 ? kTallButtonHeight : kButtonSize.y);
+        wxButton* button = new wxButton(this, entry.id, entry.label, wxDefaultPosition,
+                                        pixels(place.GetSize()), 0);
         this->*entry.field = button;
-        buttonSizer->Add(button, wxGBPosition(entry.row, entry.column), wxGBSpan(entry.rowSpan, 1),
-                         wxALL, 5);
+        buttonPlaces.emplace_back(button, place);
         button->Bind(wxEVT_KEY_DOWN, &CalcFrame::keyHandler, this);
         button->SetToolTip(this->*entry.tooltip);
         if (entry.spokenName != nullptr)
             setAccessibleName(button, entry.spokenName);
+        giveLabelGlyphs(button);
     }
-    mainSizer->Add(buttonSizer, 0, wxEXPAND, 5);
 
     memory = 0.0;
     currentOperation = OP_NONE;
@@ -240,8 +256,10 @@ CalcFrame::CalcFrame(const wxString& title)
     Bind(wxEVT_KEY_DOWN, &CalcFrame::keyHandler, this);
     display->Bind(wxEVT_KEY_DOWN, &CalcFrame::keyHandler, this);
 
-    SetSizer(mainSizer);
-    Layout();
+    layOut();
+    Bind(wxEVT_SIZE, &CalcFrame::resized, this);
+    Bind(wxEVT_DPI_CHANGED, &CalcFrame::dpiChanged, this);
+    followDpiChanges(this);
     display->startFitting();
     Centre(wxBOTH);
     // The focus starts on the display, whose name and number a screen reader reads first.
@@ -249,6 +267,71 @@ CalcFrame::CalcFrame(const wxString& title)
 }
 
 CalcFrame::~CalcFrame() = default;
+
+// ----------------------------------------------------------------------------
+// layout
+// ----------------------------------------------------------------------------
+
+// A length of the layout, in pixels at the window's DPI: rounded to the nearest, halves up, as the
+// toolkit's DIP conversion rounds.
+int CalcFrame::pixels(int length) const
+{
+    return (length * layoutDpi + kLayoutDpi / 2) / kLayoutDpi;
+}
+
+wxSize CalcFrame::pixels(const wxSize& size) const
+{
+    return wxSize(pixels(size.x), pixels(size.y));
+}
+
+// Places the display and the buttons, each edge scaled from 96 DPI on its own and rounded, so
+// that every control and every space between them stays within a pixel of its size at 96 DPI
+// times the scale. (Sizes scaled and rounded one by one, a margin of 5 becoming 8 at 150 %, would
+// add up down the six rows and put the last one pixels away from its place.) The display takes
+// the width of the window less its margins.
+void CalcFrame::layOut()
+{
+    const int right = std::min(pixels(kMargin + kDisplayMaxWidth),
+                               GetClientSize().x - pixels(kMargin));
+    display->SetSize(pixels(kMargin), pixels(kMargin), right - pixels(kMargin),
+                     pixels(kMargin + kDisplayHeight) - pixels(kMargin));
+    for (const auto& [button, place] : buttonPlaces) {
+        const int left = pixels(place.x), top = pixels(place.y);
+        button->SetSize(left, top, pixels(place.x + place.width) - left,
+                        pixels(place.y + place.height) - top);
+    }
+}
+
+void CalcFrame::resized(wxSizeEvent& event)
+{
+    event.Skip();
+    layOut();
+}
+
+// A move to a monitor of another DPI (on Windows; see followDpiChanges). Every control has its
+// font for the new DPI by now, and the frame takes the size the system asks for once this
+// returns; the limits and the layout are scaled anew from their sizes at 96 DPI.
+void CalcFrame::dpiChanged(wxDPIChangedEvent& event)
+{
+    event.Skip();
+    layoutDpi = event.GetNewDPI().y;
+#ifndef __WXGTK__
+    limitFrameSize();
+#endif
+    layOut();
+}
+
+#ifndef __WXGTK__
+void CalcFrame::limitFrameSize() { SetSizeHints(pixels(kMinSize), pixels(kMaxSize)); }
+
+// The frame follows the system's colours.
+void CalcFrame::systemColoursChanged(wxSysColourChangedEvent& event)
+{
+    event.Skip();  // the toolkit tells the controls too
+    SetOwnBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
+    Refresh();
+}
+#endif
 
 #ifdef __WXGTK__
 // The toolkit takes a frame's sizes as outer sizes and hands GTK the size it believes is left
@@ -269,7 +352,7 @@ void CalcFrame::limitContentArea()
 // always reach an X11 window manager.
 void CalcFrame::followDecorations(wxSizeEvent& event)
 {
-    event.Skip();  // the sizers still lay the window out
+    event.Skip();  // the window is still laid out
     if (GetSize() - GetClientSize() != decorations) {
         limitContentArea();
         CallAfter(&CalcFrame::limitContentArea);

@@ -6,11 +6,13 @@
 #include <wx/frame.h>
 #include <wx/tooltip.h>
 
-#include "display.h"
-
 #include <deque>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
+
+#include "display.h"
 
 // The pending or requested operation. 1 to 6 take memory and the displayed number,
 // 7 and 8 the displayed number alone; OP_NONE takes the displayed number into memory.
@@ -183,6 +185,20 @@ private:
     // handled after it in their order.
     bool pasting = false;
     std::deque<wxKeyEvent> keysWhilePasting;
+
+    // Layout, at the window's DPI.
+    int pixels(int length) const;
+    wxSize pixels(const wxSize& size) const;
+    void layOut();
+    void resized(wxSizeEvent& event);
+    void dpiChanged(wxDPIChangedEvent& event);
+#ifndef __WXGTK__
+    void limitFrameSize();
+    void systemColoursChanged(wxSysColourChangedEvent& event);
+#endif
+
+    int layoutDpi;  // the DPI the layout is scaled to
+    std::vector<std::pair<wxButton*, wxRect>> buttonPlaces;  // each button's place at 96 DPI
 #ifdef __WXGTK__
     void limitContentArea();
     void followDecorations(wxSizeEvent& event);

@@ -13,12 +13,14 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #if defined(__WXGTK__)
 
 #include <gtk/gtk.h>
 #include <langinfo.h>
 #include <locale.h>
+#include <pango/pangocairo.h>
 
 // GTK draws the text cursor of a focused entry even when it cannot be edited. A transparent
 // cursor colour hides it and nothing else: the focus ring, the text and its place stay.
@@ -345,11 +347,90 @@ NumberMarks userNumberMarks()
     return marks;
 }
 
+// --- display scales ---------------------------------------------------------------------------
+
+// GTK scales the whole window itself, by the display's scale factor (GDK_SCALE).
+void declareDpiAwareness() {}
+void followDpiChanges(wxTopLevelWindow*) {}
+
+// Pango draws a character its font lacks in another font of the system that has it.
+void giveLabelGlyphs(wxWindow*) {}
+
+// Each character laid out alone as drawnTextWidth lays out a text, its logical width rounded up.
+int widestCharacterWidth(wxTextCtrl* text, const wxString& characters, const wxFont& font)
+{
+    PangoLayout* layout = gtk_widget_create_pango_layout(text->GetHandle(), nullptr);
+    pango_layout_set_font_description(layout, font.GetNativeFontInfo()->description);
+    int widest = 0;
+    for (const wxUniChar c : characters) {
+        pango_layout_set_text(layout, wxString(c).utf8_str(), -1);
+        PangoRectangle logical;
+        pango_layout_line_get_extents(pango_layout_get_line_readonly(layout, 0), nullptr, &logical);
+        widest = std::max(widest, PANGO_PIXELS_CEIL(logical.width));
+    }
+    g_object_unref(layout);
+    return widest;
+}
+
+// Pango draws a font of n points n/72 of an inch high at the resolution of the widget's context:
+// 96 dots an inch times the desktop's text scale (GDK_DPI_SCALE, or GNOME's text scaling factor
+// through the gtk-xft-dpi setting), which sizes in pixels do not follow.
+double textScale(wxWindow* window)
+{
+    const double resolution =
+        pango_cairo_context_get_resolution(gtk_widget_get_pango_context(window->GetHandle()));
+    return resolution > 0 ? resolution / 96.0 : 1.0;
+}
+
+namespace {
+
+const char kWindowKey[] = "calquo-window";
+const char kChangedKey[] = "calquo-text-settings-changed";
+
+void tellOfTextSettings(GtkWidget* widget)
+{
+    auto* window = static_cast<wxWindow*>(g_object_get_data(G_OBJECT(widget), kWindowKey));
+    auto* event = new wxSysColourChangedEvent;
+    event->SetEventObject(window);
+    window->GetEventHandler()->QueueEvent(event);
+}
+
+void textSettingsChanged(GObject*, GParamSpec*, gpointer widget)
+{
+    g_object_set_data(G_OBJECT(widget), kChangedKey, GINT_TO_POINTER(1));
+    tellOfTextSettings(GTK_WIDGET(widget));
+}
+
+void restyled(GtkWidget* widget, gpointer)
+{
+    if (g_object_get_data(G_OBJECT(widget), kChangedKey)) {
+        g_object_set_data(G_OBJECT(widget), kChangedKey, nullptr);
+        tellOfTextSettings(widget);
+    }
+}
+
+}  // namespace
+
+// The toolkit tells its windows of a change of GTK's theme, but not of its font or resolution.
+// Both settings are followed for as long as the window's widget lives. GTK gives the widget's
+// texts their new size only once it restyles the widget, when it next lays it out: the window is
+// told of a change at once, and again after that restyling.
+void followTextSettings(wxWindow* window)
+{
+    GtkWidget* widget = window->GetHandle();
+    g_object_set_data(G_OBJECT(widget), kWindowKey, window);
+    for (const char* signal : {"notify::gtk-xft-dpi", "notify::gtk-font-name"})
+        g_signal_connect_object(gtk_settings_get_default(), signal,
+                                G_CALLBACK(textSettingsChanged), widget, GConnectFlags(0));
+    g_signal_connect(widget, "style-updated", G_CALLBACK(restyled), nullptr);
+}
+
 #elif defined(__WXMSW__)
 
 #include <wx/msw/wrapwin.h>
 
 #include <commctrl.h>
+#include <shellscalingapi.h>
 // The property service's identifiers are defined here, in the one file that uses them.
 #include <initguid.h>
 #include <oleacc.h>
@@ -512,11 +593,15 @@ int textAreaWidth(wxTextCtrl* text)
     return format.right - format.left;
 }
 
+// Measured in the font as the control would draw it: the toolkit gives a control a font made for
+// the control's DPI, which is not always the one a font is made for (the main screen's).
 int drawnTextWidth(wxTextCtrl* text, const wxString& s, const wxFont& font)
 {
+    wxFont drawn(font);
+    drawn.WXAdjustToPPI(text->GetDPI());
     const HWND window = static_cast<HWND>(text->GetHandle());
     HDC dc = GetDC(window);
-    HGDIOBJ previous = SelectObject(dc, font.GetHFONT());
+    HGDIOBJ previous = SelectObject(dc, drawn.GetHFONT());
     SIZE size{};
     GetTextExtentPoint32W(dc, s.wc_str(), static_cast<int>(s.length()), &size);
     SelectObject(dc, previous);
@@ -742,6 +827,78 @@ bool openClipboard(wxWindow* window)
     return false;
 }
 
+// --- display scales ---------------------------------------------------------------------------
+
+namespace {
+
+// A function of a system DLL, looked up by name: the program imports nothing newer than Windows
+// Vista has, and calls what a newer system adds only where it finds it.
+template <typename Function>
+Function lookUp(HMODULE module, const char* name)
+{
+    if (module == nullptr)
+        return nullptr;
+    return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+}
+
+HMODULE user32() { return GetModuleHandleW(L"user32.dll"); }
+
+}  // namespace
+
+// Windows stretches the drawing of a program that does not declare itself DPI aware, blurring
+// it, at every scale but 100 %. The declaration is a call, the first the system has of: aware per
+// monitor in the second way (Windows 10 from 1703), under which the system also scales the
+// window's frame; per monitor (Windows 8.1, shcore.dll); of the system's DPI (Windows Vista),
+// under which the system stretches the window on a monitor of another DPI. A window aware per
+// monitor is told of a move to a monitor of another DPI (WM_DPICHANGED): see followDpiChanges.
+void declareDpiAwareness()
+{
+    using DeclareContext = BOOL(WINAPI*)(DPI_AWARENESS_CONTEXT);
+    if (const auto declare = lookUp<DeclareContext>(user32(), "SetProcessDpiAwarenessContext"))
+        if (declare(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2))
+            return;
+    // From the system's own folder only; where it is, the search flag is known too.
+    if (HMODULE shcore = LoadLibraryExW(L"shcore.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32)) {
+        using Declare = HRESULT(WINAPI*)(PROCESS_DPI_AWARENESS);
+        const auto declare = lookUp<Declare>(shcore, "SetProcessDpiAwareness");
+        const bool declared = declare && SUCCEEDED(declare(PROCESS_PER_MONITOR_DPI_AWARE));
+        FreeLibrary(shcore);
+        if (declared)
+            return;
+    }
+    if (const auto declare = lookUp<BOOL(WINAPI*)()>(user32(), "SetProcessDPIAware"))
+        declare();
+}
+
+namespace {
+
+// The DPI the window was last laid out for, kept with its window.
+const wchar_t kWindowDpi[] = L"calquo-dpi";
+
+LRESULT CALLBACK followDpiChangesProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                      UINT_PTR, DWORD_PTR data)
+{
+    switch (message) {
+    case WM_DPICHANGED: {
+        auto* frame = reinterpret_cast<wxTopLevelWindow*>(data);
+        const int from = static_cast<int>(reinterpret_cast<UINT_PTR>(GetPropW(window, kWindowDpi)));
+        const int to = HIWORD(wParam);
+        SetPropW(window, kWindowDpi, reinterpret_cast<HANDLE>(static_cast<UINT_PTR>(to)));
+        frame->MSWUpdateOnDPIChange(wxSize(from, from), wxSize(to, to));
+        const RECT& asked = *reinterpret_cast<const RECT*>(lParam);
+        SetWindowPos(window, nullptr, asked.left, asked.top, asked.right - asked.left,
+                     asked.bottom - asked.top, SWP_NOZORDER | SWP_NOACTIVATE);
+        frame->Refresh();
+        return 0;
+    }
+    case WM_NCDESTROY:
+        RemoveWindowSubclass(window, followDpiChangesProc, 0);
+        RemovePropW(window, kWindowDpi);
+        break;
+    }
+    return DefSubclassProc(window, message, wParam, lParam);
+}
+
 }  // namespace
 
 
@@ -807,6 +964,107 @@ NumberMarks userNumberMarks()
         marks.decimal = ".";
     return marks;
 }
+
+
+// The toolkit follows a change of DPI only in a window aware per monitor in the second way: not
+// on Windows 8.1 and Windows 10 before 1703, nor under Wine, which knows only the first way. The
+// window then follows it here, the same way.
+void followDpiChanges(wxTopLevelWindow* window)
+{
+    const HWND handle = static_cast<HWND>(window->GetHandle());
+    using Context = DPI_AWARENESS_CONTEXT(WINAPI*)(HWND);
+    using Equal = BOOL(WINAPI*)(DPI_AWARENESS_CONTEXT, DPI_AWARENESS_CONTEXT);
+    const auto context = lookUp<Context>(user32(), "GetWindowDpiAwarenessContext");
+    const auto equal = lookUp<Equal>(user32(), "AreDpiAwarenessContextsEqual");
+    if (context && equal && equal(context(handle), DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2))
+        return;
+    const auto dpi = static_cast<UINT_PTR>(window->GetDPI().y);
+    SetPropW(handle, kWindowDpi, reinterpret_cast<HANDLE>(dpi));
+    SetWindowSubclass(handle, followDpiChangesProc, 0, reinterpret_cast<DWORD_PTR>(window));
+}
+
+namespace {
+
+// Whether a font has a glyph for each character of a text; given a family, whether the font is of
+// that family, not one the system put in the place of a family it lacks.
+bool hasGlyphs(HDC dc, const wxFont& font, const wxString& text, const wxString& family = "")
+{
+    const std::wstring characters = text.ToStdWstring();
+    std::vector<WORD> glyphs(characters.size());
+    wchar_t face[LF_FACESIZE] = {};
+    HGDIOBJ previous = SelectObject(dc, font.GetHFONT());
+    const bool found = GetGlyphIndicesW(dc, characters.c_str(), static_cast<int>(characters.size()),
+                                        glyphs.data(), GGI_MARK_NONEXISTING_GLYPHS) != GDI_ERROR;
+    GetTextFaceW(dc, LF_FACESIZE, face);
+    SelectObject(dc, previous);
+    return found && std::find(glyphs.begin(), glyphs.end(), 0xffff) == glyphs.end() &&
+           (family.empty() || family.CmpNoCase(face) == 0);
+}
+
+// The system's font families that map characters to glyphs by Unicode, each once.
+std::vector<wxString> fontFamilies(HDC dc)
+{
+    std::vector<wxString> families;
+    LOGFONTW all{};
+    all.lfCharSet = DEFAULT_CHARSET;
+    EnumFontFamiliesExW(
+        dc, &all,
+        [](const LOGFONTW* font, const TEXTMETRICW*, DWORD type, LPARAM data) -> int {
+            auto& families = *reinterpret_cast<std::vector<wxString>*>(data);
+            const wxString name(font->lfFaceName);
+            // Not a font for vertical writing ("@..."), a symbol font or a bitmap font.
+            if (!name.StartsWith("@") && font->lfCharSet != SYMBOL_CHARSET &&
+                (type & TRUETYPE_FONTTYPE) &&
+                std::find(families.begin(), families.end(), name) == families.end())
+                families.push_back(name);
+            return 1;
+        },
+        reinterpret_cast<LPARAM>(&families), 0);
+    return families;
+}
+
+}  // namespace
+
+// A button draws its label in its one font, with no other font for a character that font lacks:
+// the dialog font of Windows before 10 (Segoe UI; Tahoma under Wine) has no "⌫", which it draws
+// as an empty box. Such a label takes the first font that has every one of its characters, of the
+// system's symbol font first, then of the families the system has, at the button's size.
+void giveLabelGlyphs(wxWindow* control)
+{
+    const wxString label = control->GetLabel();
+    const HWND window = static_cast<HWND>(control->GetHandle());
+    HDC dc = GetDC(window);
+    const auto takeFontOf = [&](const wxString& family) {
+        wxFont font = control->GetFont();
+        font.SetFaceName(family);
+        if (!hasGlyphs(dc, font, label, family))
+            return false;
+        control->SetFont(font);
+        return true;
+    };
+    if (!hasGlyphs(dc, control->GetFont(), label) && !takeFontOf("Segoe UI Symbol")) {
+        for (const wxString& family : fontFamilies(dc))
+            if (takeFontOf(family))
+                break;
+    }
+    ReleaseDC(window, dc);
+}
+
+// An edit control's characters are whole pixels wide.
+int widestCharacterWidth(wxTextCtrl* text, const wxString& characters, const wxFont& font)
+{
+    int widest = 0;
+    for (const wxUniChar c : characters)
+        widest = std::max(widest, drawnTextWidth(text, c, font));
+    return widest;
+}
+
+// The window's sizes scale with its DPI as its fonts do.
+double textScale(wxWindow*) { return 1.0; }
+
+// The display's font is its own, in points, which only a change of DPI resizes; the toolkit
+// reports that itself.
+void followTextSettings(wxWindow*) {}
 
 #else
 #error "no native layer for this toolkit port"

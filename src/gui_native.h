@@ -82,3 +82,34 @@ void requestClipboardText(wxWindow* window,
 // The decimal mark and the digit-group mark of the user's locale, read without changing the
 // program's own locale.
 NumberMarks userNumberMarks();
+
+// --- display scales ---------------------------------------------------------------------------
+
+// Declares the program aware of the DPI of each monitor it is shown on, so that the system draws
+// it at every scale itself instead of stretching it. Called before any window exists. Nothing
+// to declare where the toolkit scales the window (GTK).
+void declareDpiAwareness();
+
+// Has a top-level window follow a move to a monitor of another DPI where the toolkit does not:
+// its controls take their fonts for the new DPI, they and the window are told of it
+// (wxEVT_DPI_CHANGED) and the window takes the size the system asks for, as the toolkit does
+// where it follows. Nothing to do where the toolkit scales the window (GTK).
+void followDpiChanges(wxTopLevelWindow* window);
+
+// Gives a control whose font has no glyph for a character of its label a font of the system that
+// has them all, at the same size; a control whose font has them keeps it.
+void giveLabelGlyphs(wxWindow* control);
+
+// The width in pixels of the widest of the characters, each drawn in the text control in the font
+// given, rounded up to whole pixels.
+int widestCharacterWidth(wxTextCtrl* text, const wxString& characters, const wxFont& font);
+
+// How much larger than their nominal size the platform draws a window's texts against its other
+// sizes: the desktop's text scale on GTK (GNOME's Large Text); 1 on Windows, where the window's
+// sizes and its texts scale alike.
+double textScale(wxWindow* window);
+
+// Tells a window of each change of the desktop's font or text scale with the event the toolkit
+// sends it for a change of theme (wxEVT_SYS_COLOUR_CHANGED). Windows' settings of the same kind
+// reach a window as a change of its DPI, which the toolkit reports itself.
+void followTextSettings(wxWindow* window);

@@ -1,0 +1,140 @@
+#!/usr/bin/env bash
+# Calquo.exe at each display scale of the table below, under Wine: for each row the prefix is
+# given the row's DPI (HKCU\Control Panel\Desktop\LogPixels, which Wine reads as a program
+# starts), and windows_dpi_test.exe starts the program and checks it from inside (see that file):
+# its layout is the one of 96 DPI scaled, every label and the display's text are drawn whole, its
+# background is the dialog colour, its icons the icon group's nearest images, and at 96 DPI a move
+# to 144 DPI and back lays it out anew. A last row gives the dialog a font that has the "⌫"
+# (DejaVu Sans), which that button then keeps; with Wine's own (Tahoma, which lacks it) the button
+# takes a font of the system that has it. Every setting of the prefix the test changes is given
+# back as it was, however the test ends; meanwhile the prefix is the test's alone (ctest's display
+# lock), as every program started in it would take the setting too.
+#
+# It checks the executable itself first: it looks its DPI awareness calls up by name, importing
+# none of them.
+#
+# Given --screenshots DIR, it also leaves the window of each row of the table that has a name
+# showing a 21-character result, and writes a screenshot of it to DIR/<name>.png (ImageMagick's
+# import, from the X server).
+# Usage: wine_dpi_test.sh Calquo.exe windows_dpi_test.exe windows_dpi_probe.dll objdump wine
+#                         [--screenshots DIR]
+set -euo pipefail
+exe=$1
+test=$2
+probe=$3
+objdump=$4
+wine=$5
+screenshots=""
+if [ "${6:-}" = --screenshots ]; then
+    mkdir -p "$7"
+    screenshots=$(realpath "$7")
+fi
+
+# The table: a label, the DPI, the font of the dialog ("" for Wine's own), and the options of the
+# test; the label names the screenshot.
+rows=(
+    "win-96dpi|96||--change 144"
+    "win-120dpi|120||"
+    "win-144dpi|144||"
+    "win-192dpi|192||"
+    "dialog-font-with-the-glyph|96|DejaVu Sans|"
+)
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+failures=0
+
+# --- the executable --------------------------------------------------------------------------
+calls=0
+for call in SetProcessDpiAwarenessContext SetProcessDpiAwareness SetProcessDPIAware; do
+    grep -qa "$call" "$exe" && calls=$((calls + 1))
+done
+imported='^\s+[0-9a-f]+\s+[0-9]+\s+(SetProcessDpiAwareness|SetProcessDPIAware)'
+if "$objdump" -p "$exe" | grep -qE "$imported"; then
+    echo "FAIL: the executable imports a DPI awareness call, which not every system it runs on has"
+    failures=$((failures + 1))
+elif [ "$calls" != 3 ]; then
+    echo "FAIL: the executable does not look up the three DPI awareness calls"
+    failures=$((failures + 1))
+else
+    echo "ok: the executable looks its DPI awareness calls up by name and imports none of them"
+fi
+
+# --- the prefix's settings -------------------------------------------------------------------
+desktop='HKCU\Control Panel\Desktop'
+metrics='HKCU\Control Panel\Desktop\WindowMetrics'
+# A value as reg query shows it: its type and data, or nothing when there is none.
+query() {
+    "$wine" reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' |
+        awk -v name="$2" '$1 == name { print $2, $3 }' || true
+}
+set_value() { "$wine" reg add "$1" /v "$2" /t "$3" /d "$4" /f >/dev/null; }
+restore() {  # restore KEY NAME "TYPE DATA"
+    if [ -n "$3" ]; then
+        set_value "$1" "$2" "${3%% *}" "${3#* }"
+    else
+        "$wine" reg delete "$1" /v "$2" /f >/dev/null 2>&1 || true
+    fi
+}
+dpi_before=$(query "$desktop" LogPixels)
+font_before=$(query "$metrics" MessageFont)
+[ -n "$font_before" ] || fail "the prefix has no dialog font (MessageFont)"
+pid=""
+cleanup() {
+    [ -z "$pid" ] || kill "$pid" 2>/dev/null || true
+    restore "$desktop" LogPixels "$dpi_before"
+    restore "$metrics" MessageFont "$font_before"
+}
+trap cleanup EXIT
+
+# Wine's dialog font with another face: its LOGFONTW, in hexadecimal as reg gives it, with the
+# 32 characters of the face from byte 28.
+font_with_face() {
+    local data=${font_before#* } face
+    face=$(printf '%s' "$1" | iconv -t UTF-16LE | od -An -tx1 -v | tr -d ' \n')
+    face=$(printf '%-128s' "$face" | tr ' ' 0)
+    echo "${data:0:56}${face:0:128}${data:184}"
+}
+
+# --- the table -------------------------------------------------------------------------------
+work=$(mktemp -d)
+trap 'cleanup; rm -rf "$work"' EXIT
+for row in "${rows[@]}"; do
+    IFS='|' read -r name dpi face options <<<"$row"
+    set_value "$desktop" LogPixels REG_DWORD "$dpi"
+    if [ -n "$face" ]; then
+        set_value "$metrics" MessageFont REG_BINARY "$(font_with_face "$face")"
+    else
+        restore "$metrics" MessageFont "$font_before"
+    fi
+    echo "== $name: $dpi DPI${face:+, the dialog font $face}"
+    read -ra args <<<"$options"
+    if [ -n "$screenshots" ]; then
+        args+=(--hold "Z:$work/taken")
+    fi
+    rm -f "$work/taken"
+    "$wine" "$test" "$exe" "$probe" "$dpi" "${args[@]}" >"$work/out" 2>&1 &
+    pid=$!
+    if [ -n "$screenshots" ]; then
+        for _ in $(seq 600); do
+            grep -q '^holding' "$work/out" && break
+            kill -0 "$pid" 2>/dev/null || break
+            sleep 0.1
+        done
+        if grep -q '^holding' "$work/out"; then
+            geometry=$(xwininfo -name Calquo | awk '/Absolute upper-left X/ { x = $4 }
+                /Absolute upper-left Y/ { y = $4 } /Width:/ { w = $2 } /Height:/ { h = $2 }
+                END { printf "%dx%d+%d+%d", w, h, x, y }')
+            import -window root -crop "$geometry" +repage "$screenshots/$name.png"
+            echo "screenshot: $screenshots/$name.png ($geometry)"
+        fi
+        touch "$work/taken"
+    fi
+    status=0
+    wait "$pid" || status=$?
+    pid=""
+    tr -d '\r' <"$work/out"
+    [ "$status" = 0 ] || failures=$((failures + 1))
+done
+
+[ "$failures" = 0 ] || fail "$failures check(s) of the executable and the ${#rows[@]} scales"
+echo "PASS: Calquo.exe at every scale of the table"
