@@ -827,6 +827,71 @@ bool openClipboard(wxWindow* window)
     return false;
 }
 
+}  // namespace
+
+// The system clipboard, as Unicode text: what other programs paste. The toolkit's own
+// clipboard is left out of its Windows build, to keep the executable small.
+void setClipboardText(wxWindow* window, const wxString& text)
+{
+    const std::wstring wide = text.ToStdWstring();
+    const size_t bytes = (wide.size() + 1) * sizeof(wchar_t);
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes);
+    if (memory == nullptr)
+        return;
+    std::memcpy(GlobalLock(memory), wide.c_str(), bytes);
+    GlobalUnlock(memory);
+    if (openClipboard(window)) {
+        EmptyClipboard();
+        if (SetClipboardData(CF_UNICODETEXT, memory) != nullptr)
+            memory = nullptr;  // the clipboard owns it now
+        CloseClipboard();
+    }
+    if (memory != nullptr)
+        GlobalFree(memory);
+}
+
+// The system hands the text over at once; a text with unpaired surrogates reaches done with
+// replacement characters in their place.
+void requestClipboardText(wxWindow* window,
+                          std::function<void(const std::optional<std::string>&)> done)
+{
+    std::optional<std::string> text;
+    if (openClipboard(window)) {
+        if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+            if (const auto* chars = static_cast<const wchar_t*>(GlobalLock(data))) {
+                const size_t length = wcsnlen(chars, GlobalSize(data) / sizeof(wchar_t));
+                if (length <= static_cast<size_t>(INT_MAX / 3)) {
+                    const int count = static_cast<int>(length);
+                    std::string utf8(static_cast<size_t>(count) * 3, '\0');
+                    utf8.resize(WideCharToMultiByte(CP_UTF8, 0, chars, count, &utf8[0],
+                                                    static_cast<int>(utf8.size()), nullptr,
+                                                    nullptr));
+                    text = std::move(utf8);
+                }
+                GlobalUnlock(data);
+            }
+        }
+        CloseClipboard();
+    }
+    done(text);
+}
+
+// The user's own choice of marks in the system's regional settings; the program's C runtime
+// locale is not touched.
+NumberMarks userNumberMarks()
+{
+    const auto mark = [](LCTYPE type) {
+        wchar_t text[8] = {};
+        if (GetLocaleInfoW(LOCALE_USER_DEFAULT, type, text, 8) == 0)
+            return std::string();
+        return std::string(wxString(text).utf8_str());
+    };
+    NumberMarks marks{mark(LOCALE_SDECIMAL), mark(LOCALE_STHOUSAND)};
+    if (marks.decimal.empty())
+        marks.decimal = ".";
+    return marks;
+}
+
 // --- display scales ---------------------------------------------------------------------------
 
 namespace {
@@ -900,71 +965,6 @@ LRESULT CALLBACK followDpiChangesProc(HWND window, UINT message, WPARAM wParam, 
 }
 
 }  // namespace
-
-
-// The system clipboard, as Unicode text: what other programs paste. The toolkit's own
-// clipboard is left out of its Windows build, to keep the executable small.
-void setClipboardText(wxWindow* window, const wxString& text)
-{
-    const std::wstring wide = text.ToStdWstring();
-    const size_t bytes = (wide.size() + 1) * sizeof(wchar_t);
-    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes);
-    if (memory == nullptr)
-        return;
-    std::memcpy(GlobalLock(memory), wide.c_str(), bytes);
-    GlobalUnlock(memory);
-    if (openClipboard(window)) {
-        EmptyClipboard();
-        if (SetClipboardData(CF_UNICODETEXT, memory) != nullptr)
-            memory = nullptr;  // the clipboard owns it now
-        CloseClipboard();
-    }
-    if (memory != nullptr)
-        GlobalFree(memory);
-}
-
-// The system hands the text over at once; a text with unpaired surrogates reaches done with
-// replacement characters in their place.
-void requestClipboardText(wxWindow* window,
-                          std::function<void(const std::optional<std::string>&)> done)
-{
-    std::optional<std::string> text;
-    if (openClipboard(window)) {
-        if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
-            if (const auto* chars = static_cast<const wchar_t*>(GlobalLock(data))) {
-                const size_t length = wcsnlen(chars, GlobalSize(data) / sizeof(wchar_t));
-                if (length <= static_cast<size_t>(INT_MAX / 3)) {
-                    const int count = static_cast<int>(length);
-                    std::string utf8(static_cast<size_t>(count) * 3, '\0');
-                    utf8.resize(WideCharToMultiByte(CP_UTF8, 0, chars, count, &utf8[0],
-                                                    static_cast<int>(utf8.size()), nullptr,
-                                                    nullptr));
-                    text = std::move(utf8);
-                }
-                GlobalUnlock(data);
-            }
-        }
-        CloseClipboard();
-    }
-    done(text);
-}
-
-// The user's own choice of marks in the system's regional settings; the program's C runtime
-// locale is not touched.
-NumberMarks userNumberMarks()
-{
-    const auto mark = [](LCTYPE type) {
-        wchar_t text[8] = {};
-        if (GetLocaleInfoW(LOCALE_USER_DEFAULT, type, text, 8) == 0)
-            return std::string();
-        return std::string(wxString(text).utf8_str());
-    };
-    NumberMarks marks{mark(LOCALE_SDECIMAL), mark(LOCALE_STHOUSAND)};
-    if (marks.decimal.empty())
-        marks.decimal = ".";
-    return marks;
-}
-
 
 // The toolkit follows a change of DPI only in a window aware per monitor in the second way: not
 // on Windows 8.1 and Windows 10 before 1703, nor under Wine, which knows only the first way. The
