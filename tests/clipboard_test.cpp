@@ -6,9 +6,10 @@
 #include "calc_probe.h"
 #include "gui.h"
 
+#include "yield_until.h"
+
 #include <gtest/gtest.h>
 #include <wx/app.h>
-#include <wx/stopwatch.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
 
@@ -24,19 +25,9 @@
 
 namespace {
 
-// Runs the toolkit's pending work until the condition holds or the timeout passes.
-template <typename Condition>
-bool yieldUntil(Condition condition, long timeoutMs = 5000)
-{
-    wxStopWatch watch;
-    while (!condition()) {
-        if (watch.Time() > timeoutMs)
-            return false;
-        wxYield();
-        wxMilliSleep(5);
-    }
-    return true;
-}
+// The clipboard's owner answers through the display server, and xclip starts for each read: the
+// waits here are longer than the window tests' own.
+constexpr long kWaitMs = 5000;
 
 // Runs a shell command and returns what it printed, the window's events handled meanwhile:
 // the calculator itself answers a program that reads the clipboard it owns.
@@ -75,7 +66,7 @@ void primeClipboard(const std::string& text)
     std::ofstream(file, std::ios::binary) << text;
     // xclip stays to serve the clipboard: it is given no output to hold open.
     runHandlingEvents("xclip -selection clipboard -i " + file + " >/dev/null 2>&1");
-    EXPECT_TRUE(yieldUntil([&] { return clipboardText() == text; }))
+    EXPECT_TRUE(yieldUntil([&] { return clipboardText() == text; }, kWaitMs))
         << "the clipboard could not be primed";
     std::remove(file.c_str());
 }
@@ -162,13 +153,13 @@ protected:
     {
         frame = new Probe;
         frame->Show();
-        ASSERT_TRUE(yieldUntil([&] { return frame->IsShownOnScreen(); }));
+        ASSERT_TRUE(yieldUntil([&] { return frame->IsShownOnScreen(); }, kWaitMs));
         frame->Raise();
         // Without a window manager the keyboard follows the pointer: keep it over the window.
         wxUIActionSimulator().MouseMove(frame->GetScreenRect().GetPosition() + wxSize(120, 300));
         wxWindow* target = frame->FindWindow(ID_NUM5);
         target->SetFocus();
-        ASSERT_TRUE(yieldUntil([&] { return wxWindow::FindFocus() == target; }));
+        ASSERT_TRUE(yieldUntil([&] { return wxWindow::FindFocus() == target; }, kWaitMs));
         wxEvtHandler::AddFilter(&keyCounter);
     }
     void TearDown() override
@@ -184,7 +175,7 @@ protected:
         const auto [arguments, presses] = pressKeysArguments(keys);
         keyCounter.released = 0;
         EXPECT_EQ("", runHandlingEvents(CALQUO_PRESS_KEYS + arguments + " 2>&1"));
-        EXPECT_TRUE(yieldUntil([&] { return keyCounter.released >= presses; }))
+        EXPECT_TRUE(yieldUntil([&] { return keyCounter.released >= presses; }, kWaitMs))
             << keyCounter.released << " of " << presses << " keys arrived";
     }
 
@@ -234,7 +225,7 @@ TEST_F(ClipboardTest, CopiesTheSelectedPart)
     press("ctrl+c");
     EXPECT_EQ("234", clipboardText());
     frame->display->SetFocus();
-    ASSERT_TRUE(yieldUntil([&] { return wxWindow::FindFocus() == frame->display; }));
+    ASSERT_TRUE(yieldUntil([&] { return wxWindow::FindFocus() == frame->display; }, kWaitMs));
     frame->display->SetSelection(0, 5);
     press("ctrl+Insert");
     EXPECT_EQ("12345", clipboardText());

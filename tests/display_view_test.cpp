@@ -6,8 +6,9 @@
 #include "calc_probe.h"
 #include "gui.h"
 
+#include "yield_until.h"
+
 #include <gtest/gtest.h>
-#include <wx/stopwatch.h>
 #include <wx/tokenzr.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
@@ -31,19 +32,6 @@ std::ostream& operator<<(std::ostream& out, const wxString& text)
 #endif
 
 namespace {
-
-template <typename Condition>
-bool yieldUntil(Condition condition, long timeoutMs = 3000)
-{
-    wxStopWatch watch;
-    while (!condition()) {
-        if (watch.Time() > timeoutMs)
-            return false;
-        wxYield();
-        wxMilliSleep(5);
-    }
-    return true;
-}
 
 // The view of the display: the first character it shows whole or in part and how far its text
 // is scrolled left, in pixels; its text area and the width of its text; and, where a mark goes,

@@ -5,9 +5,10 @@
 #include "gui.h"
 #include "key_events.h"
 
+#include "yield_until.h"
+
 #include <gtest/gtest.h>
 #include <wx/app.h>
-#include <wx/stopwatch.h>
 #include <wx/tokenzr.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
@@ -47,20 +48,6 @@ std::ostream& operator<<(std::ostream& out, const wxString& text)
 namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
-
-// Runs the toolkit's pending work until the condition holds or the timeout passes.
-template <typename Condition>
-bool yieldUntil(Condition condition, long timeoutMs = 3000)
-{
-    wxStopWatch watch;
-    while (!condition()) {
-        if (watch.Time() > timeoutMs)
-            return false;
-        wxYield();
-        wxMilliSleep(5);
-    }
-    return true;
-}
 
 // The keys of a script, by the names a user reads on the buttons.
 int idOf(const wxString& key)

@@ -7,10 +7,11 @@
 // text to it anew.
 #include "calc_probe.h"
 
+#include "yield_until.h"
+
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <pango/pangocairo.h>
-#include <wx/stopwatch.h>
 #include <wx/tokenzr.h>
 #include <wx/utils.h>
 
@@ -18,19 +19,6 @@
 #include <memory>
 
 namespace {
-
-template <typename Condition>
-bool yieldUntil(Condition condition, long timeoutMs = 3000)
-{
-    wxStopWatch watch;
-    while (!condition()) {
-        if (watch.Time() > timeoutMs)
-            return false;
-        wxYield();
-        wxMilliSleep(5);
-    }
-    return true;
-}
 
 double tableScale()
 {
