@@ -55,8 +55,8 @@ struct KeyBinding {
 
 // The keys are those of a Windows keyboard, matched by their virtual-key codes there and by the
 // same keys' codes elsewhere: the numeric keypad's digits and operators, Backspace, both Enter
-// keys, and the digit keys of the main keyboard (mainKeyboardDigit in gui_native). Keypad digits are
-// matched by their code first, so a keypad 7 types a 7 whatever the layout prints on the key.
+// keys, and the digit keys of the main keyboard (mainKeyboardDigit in gui_native). Keypad digits
+// are matched by their code first, so a keypad 7 types a 7 whatever the layout prints on it.
 #if defined(__WXMSW__)
 // Windows virtual-key codes. The keypad's decimal key is VK_DECIMAL whether the layout gives it
 // a point or a comma.
