@@ -31,6 +31,12 @@ trap 'rm -rf "$work"' EXIT
 findings=$root/build-fuzz/findings
 mkdir -p "$findings"
 export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
+# The window fuzzer drives the calculator, not what a screen reader reads of it: GTK is kept from
+# connecting to the accessibility bus, whose connection it keeps for the life of the process. The
+# suppressions name that connection by the function that makes it, which only a full unwinding of
+# every allocation finds, which would slow the fuzzer many times over. The window tests check the
+# accessibility layer under the sanitizers, with full unwinding.
+export NO_AT_BRIDGE=1
 # A GTK critical warning is a misuse of the toolkit: it aborts, and so counts as a finding.
 export G_DEBUG=fatal-criticals
 
