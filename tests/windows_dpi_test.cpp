@@ -16,6 +16,7 @@
 // Given --hold, it leaves the window showing the 21-character result, prints "holding" and waits
 // until the file named exists (wine_dpi_test.sh takes a screenshot meanwhile).
 // Usage: windows_dpi_test Calquo.exe windows_dpi_probe.dll DPI [--change DPI] [--hold FILE]
+#include "win32_window.h"
 #include "windows_dpi_probe.h"
 
 #include <cstdarg>
@@ -97,37 +98,6 @@ struct Program {
     UINT message = 0;
     HHOOK hook = nullptr;
 };
-
-std::wstring textOf(HWND window)
-{
-    wchar_t text[512] = {};
-    DWORD_PTR copied = 0;
-    SendMessageTimeoutW(window, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG,
-                        2000, &copied);
-    return text;
-}
-
-HWND findFrame(DWORD process)
-{
-    struct Search {
-        DWORD process;
-        HWND found;
-    } search{process, nullptr};
-    EnumWindows(
-        [](HWND window, LPARAM data) -> BOOL {
-            auto* search = reinterpret_cast<Search*>(data);
-            DWORD owner = 0;
-            GetWindowThreadProcessId(window, &owner);
-            if (owner == search->process && IsWindowVisible(window) &&
-                textOf(window) == L"Calquo") {
-                search->found = window;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
 
 HWND child(HWND frame, const wchar_t* className, const wchar_t* text)
 {

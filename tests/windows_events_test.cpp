@@ -9,6 +9,8 @@
 // A click is what a screen reader's default action on a button sends (BM_CLICK); a key goes in
 // as the keyboard's do (SendInput), to the window that has the focus.
 // Usage: windows_events_test Calquo.exe
+#include "win32_window.h"
+
 #include <windows.h>
 
 #include <cstdio>
@@ -36,15 +38,6 @@ void fail(const char* what, const std::wstring& detail = L"")
 {
     std::printf("FAIL: %s: %s%s%ls\n", when, what, detail.empty() ? "" : ": ", detail.c_str());
     ++failures;
-}
-
-std::wstring textOf(HWND window)
-{
-    wchar_t text[256] = {};
-    DWORD_PTR copied = 0;
-    SendMessageTimeoutW(window, WM_GETTEXT, 256, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG,
-                        2000, &copied);
-    return text;
 }
 
 std::wstring classOf(HWND window)
@@ -90,29 +83,6 @@ bool pumpUntil(Done done, DWORD milliseconds)
 void pump(DWORD milliseconds)
 {
     pumpUntil([] { return false; }, milliseconds);
-}
-
-// The program's visible top-level window titled "Calquo".
-HWND findFrame(DWORD process)
-{
-    struct Search {
-        DWORD process;
-        HWND found;
-    } search{process, nullptr};
-    EnumWindows(
-        [](HWND window, LPARAM data) -> BOOL {
-            auto* search = reinterpret_cast<Search*>(data);
-            DWORD owner = 0;
-            GetWindowThreadProcessId(window, &owner);
-            if (owner == search->process && IsWindowVisible(window) &&
-                textOf(window) == L"Calquo") {
-                search->found = window;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
 }
 
 std::vector<HWND> childrenOf(HWND frame)

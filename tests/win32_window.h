@@ -1,0 +1,41 @@
+// Finding and reading Calquo.exe's windows from another program, as the Windows tests that watch
+// or measure it from outside do.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+// A window's text, as WM_GETTEXT gives it (up to 511 characters); empty if the window does not
+// answer within two seconds.
+inline std::wstring textOf(HWND window)
+{
+    wchar_t text[512] = {};
+    DWORD_PTR copied = 0;
+    SendMessageTimeoutW(window, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG,
+                        2000, &copied);
+    return text;
+}
+
+// The process's visible top-level window titled "Calquo", or none.
+inline HWND findFrame(DWORD process)
+{
+    struct Search {
+        DWORD process;
+        HWND found;
+    } search{process, nullptr};
+    EnumWindows(
+        [](HWND window, LPARAM data) -> BOOL {
+            auto* search = reinterpret_cast<Search*>(data);
+            DWORD owner = 0;
+            GetWindowThreadProcessId(window, &owner);
+            if (owner == search->process && IsWindowVisible(window) &&
+                textOf(window) == L"Calquo") {
+                search->found = window;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
