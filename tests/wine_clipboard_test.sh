@@ -10,17 +10,17 @@
 # Usage: wine_clipboard_test.sh Calquo.exe clipboard_table.txt press_keys display_text.exe
 #                               close_window [wine]
 set -euo pipefail
+# shellcheck source=tests/program.sh
+source "$(dirname "${BASH_SOURCE[0]}")/program.sh"
 exe=$1
 table=$2
 press_keys=$3
 display_text=$4
-close_window=$5
+CALQUO_CLOSE_WINDOW=$5
 wine=${6:-wine}
 failures=0
 rows=0
-pid=""
-cleanup() { [ -z "$pid" ] || kill "$pid" 2>/dev/null || true; }
-trap cleanup EXIT
+trap calquo_stop EXIT
 
 clipboard() { xclip -o -selection clipboard 2>/dev/null || true; }
 display() { "$wine" "$display_text" 2>/dev/null | tr -d '\r' || true; }
@@ -48,9 +48,9 @@ for locale in C; do
     # Wine writes the regional settings of a new locale into the prefix when a program starts
     # under it, and that program still reads the old ones: a first program does it.
     LC_ALL=$locale.UTF-8 "$wine" reg query 'HKCU\Control Panel\International' >/dev/null 2>&1
-    LC_ALL=$locale.UTF-8 "$wine" "$exe" &
-    pid=$!
-    shown_is 0 || { echo "FAIL: $locale: the program did not start" >&2; exit 1; }
+    LC_ALL=$locale.UTF-8 calquo_start "$wine" "$exe"
+    calquo_wait_window Calquo && shown_is 0 ||
+        { echo "FAIL: $locale: the program did not start" >&2; exit 1; }
     while IFS='|' read -r row_locale before keys after shown; do
         row_locale=$(echo "$row_locale" | tr -d ' ')
         case "$row_locale" in "" | "#"*) continue ;; esac
@@ -79,9 +79,7 @@ for locale in C; do
             failures=$((failures + 1))
         fi
     done <"$table"
-    "$close_window" Calquo
-    wait "$pid" || true
-    pid=""
+    calquo_close Calquo || { echo "FAIL: $locale: the window did not close" >&2; exit 1; }
 done
 
 [ "$rows" -gt 0 ] || { echo "FAIL: no rows read from $table" >&2; exit 1; }
