@@ -1,6 +1,7 @@
 #include "display.h"
 
-#include "gui_native.h"
+#include "display_native.h"
+#include "platform.h"
 
 #include <wx/font.h>
 
@@ -96,7 +97,7 @@ void NumberDisplay::startFitting()
     Bind(wxEVT_SIZE, &NumberDisplay::resized, this);
     // The characters are measured again whenever what they measure may have changed: the DPI
     // (a move to another monitor), the theme, and on GTK the desktop's font and text scale.
-    Bind(wxEVT_DPI_CHANGED, &NumberDisplay::dpiChanged, this);
+    Bind(wxEVT_DPI_CHANGED, &NumberDisplay::appearanceChanged, this);
     Bind(wxEVT_SYS_COLOUR_CHANGED, &NumberDisplay::appearanceChanged, this);
     followTextSettings(this);
 }
@@ -121,16 +122,9 @@ void NumberDisplay::appearanceChanged(wxEvent& event)
     fitFont();
 }
 
-// The toolkit makes each font the display takes for the display's DPI, which it asks of the system.
-// The system does not always give the DPI of a monitor the window moved to (Windows 8.1 and Wine
-// go on giving the main monitor's), while the change it reports does.
-void NumberDisplay::dpiChanged(wxDPIChangedEvent& event)
-{
-    shownAt = event.GetNewDPI();
-    appearanceChanged(event);
-}
-
-wxSize NumberDisplay::GetDPI() const { return shownAt.x > 0 ? shownAt : wxTextCtrl::GetDPI(); }
+// The toolkit makes each font the display takes for the display's DPI, as the platform knows it
+// best (shownDpi).
+wxSize NumberDisplay::GetDPI() const { return shownDpi(this, wxTextCtrl::GetDPI()); }
 
 void NumberDisplay::resized(wxSizeEvent& event)
 {

@@ -14,8 +14,7 @@ public:
     // Starts fitting the text to the display, once the window has given the display its size.
     void startFitting();
 
-    // The DPI the display is shown at: the one it was last told of by a change of DPI, else the
-    // system's for its window.
+    // The DPI the display is shown at, as the platform knows it best.
     wxSize GetDPI() const override;
 
 private:
@@ -26,7 +25,6 @@ private:
     void resized(wxSizeEvent& event);
     void measureCharacters();
     void appearanceChanged(wxEvent& event);
-    void dpiChanged(wxDPIChangedEvent& event);
     void countSurelyFittingCharacters();
     void fitFont();
     void announceText();
@@ -47,7 +45,4 @@ private:
     long surelyFitting = 0;
     int smallestPoints = 1;
     bool overflows = false;
-
-    wxSize shownAt;  // the DPI a change of DPI told the display of; none before one
-
 };

@@ -2,11 +2,8 @@
 
 #include "calc_math.h"
 #include "display.h"
-#include "gui_native.h"
 #include "pasted_number.h"
-
-#include <wx/settings.h>
-#include <wx/weakref.h>
+#include "platform.h"
 
 #include <algorithm>
 #include <vector>
@@ -20,79 +17,8 @@ namespace {
 // Typing stops at this many characters; results are written whole, whatever their length.
 constexpr long kEntryMaxLength = 30;
 
-// The window's sizes are its sizes at 96 DPI, in the pixels of that DPI (the toolkit's DIPs); at
-// another DPI each size, and each edge of a control, is scaled to it (see pixels and layOut).
-constexpr int kLayoutDpi = 96;
-
-// The window opens at its largest size and can shrink by 5 pixels each way. On Windows these
-// are frame sizes; on GTK they are sizes of the content area (see limitContentArea).
-const wxSize kMinSize(250, 350);
-const wxSize kMaxSize(255, 355);
-
-// The layout: the display fills the top of the window, less a margin of 5 around it (at most 300
-// wide), 40 high. Below it, each button lies in a cell of the grid, 50x30 with a margin of 5
-// around it, a cell 60 wide; the rows have a gap of 5 between them, so they are 45 apart. "="
-// spans two rows, and covers the gap and the margins between them: 75 high.
-constexpr int kMargin = 5;
-constexpr int kDisplayMaxWidth = 300;
-constexpr int kDisplayHeight = 40;
-constexpr int kGridTop = kMargin + kDisplayHeight + kMargin;
-constexpr int kColumnWidth = 60;
-constexpr int kRowDistance = 45;
-const wxSize kButtonSize(50, 30);
-constexpr int kTallButtonHeight = 75;
-
 // The display's name for screen readers.
 const wchar_t kDisplayName[] = L"Displej";
-
-// What a recognised key does besides typing a digit.
-enum class KeyAction { Multiply, Add, Subtract, DecimalPoint, Divide, Backspace, Equals };
-
-struct KeyBinding {
-    wxUint32 rawCode;
-    KeyAction action;
-};
-
-// The keys are those of a Windows keyboard, matched by their virtual-key codes there and by the
-// same keys' codes elsewhere: the numeric keypad's digits and operators, Backspace, both Enter
-// keys, and the digit keys of the main keyboard (mainKeyboardDigit in gui_native). Keypad digits
-// are matched by their code first, so a keypad 7 types a 7 whatever the layout prints on it.
-#if defined(__WXMSW__)
-// Windows virtual-key codes. The keypad's decimal key is VK_DECIMAL whether the layout gives it
-// a point or a comma.
-constexpr wxUint32 kRawKeypad0 = 96;  // VK_NUMPAD0 .. VK_NUMPAD9 = 105
-constexpr wxUint32 kRawKeypad9 = 105;
-constexpr KeyBinding kKeyBindings[] = {
-    {106, KeyAction::Multiply},      // VK_MULTIPLY
-    {107, KeyAction::Add},           // VK_ADD (108, the keypad separator, does nothing)
-    {109, KeyAction::Subtract},      // VK_SUBTRACT
-    {110, KeyAction::DecimalPoint},  // VK_DECIMAL
-    {111, KeyAction::Divide},        // VK_DIVIDE
-    {8, KeyAction::Backspace},       // VK_BACK
-    {13, KeyAction::Equals},         // VK_RETURN, main and keypad Enter alike
-};
-#elif defined(__WXGTK__)
-// GDK key values of the same keys, with Num Lock on for the keypad. The keypad's decimal key
-// sends KP_Decimal, or KP_Separator on layouts that write a decimal comma (German, Polish,
-// Hungarian, ...): both are its decimal point. Where it sends another value (a period on French
-// bépo, U+066B on Arabic) it is found by its hardware code (isKeypadDecimal in gui_native).
-constexpr wxUint32 kRawKeypad0 = 0xffb0;  // GDK_KEY_KP_0 .. GDK_KEY_KP_9 = 0xffb9
-constexpr wxUint32 kRawKeypad9 = 0xffb9;
-constexpr KeyBinding kKeyBindings[] = {
-    {0xffaa, KeyAction::Multiply},      // GDK_KEY_KP_Multiply
-    {0xffab, KeyAction::Add},           // GDK_KEY_KP_Add
-    {0xffad, KeyAction::Subtract},      // GDK_KEY_KP_Subtract
-    {0xffae, KeyAction::DecimalPoint},  // GDK_KEY_KP_Decimal
-    {0xffac, KeyAction::DecimalPoint},  // GDK_KEY_KP_Separator
-    {0xffaf, KeyAction::Divide},        // GDK_KEY_KP_Divide
-    {0xff08, KeyAction::Backspace},     // GDK_KEY_BackSpace
-    {0xff0d, KeyAction::Equals},        // GDK_KEY_Return
-    {0xff8d, KeyAction::Equals},        // GDK_KEY_KP_Enter
-};
-
-#else
-#error "no key table for this toolkit port"
-#endif
 
 }  // namespace
 
@@ -133,31 +59,13 @@ wxEND_EVENT_TABLE()
 // ----------------------------------------------------------------------------
 
 CalcFrame::CalcFrame(const wxString& title)
-    : wxFrame(nullptr, wxID_ANY, title, wxDefaultPosition, kMaxSize,
+    : wxFrame(nullptr, wxID_ANY, title, wxDefaultPosition, FrameLayout::kLargest,
               wxDEFAULT_FRAME_STYLE | wxTAB_TRAVERSAL),
-      // The DPI the toolkit converts the window's sizes to: on GTK, which scales the window
-      // itself, 96 whatever the screen's.
-      layoutDpi(FromDIP(kLayoutDpi))
+      layout(this),
+      paste(this, [this](const KeyCommand& command) { keyCommand(command); })
 {
-#ifdef __WXGTK__
-    // Asking for the content size, not the frame size, also keeps the toolkit from shrinking
-    // the content to make room for decorations it learns of once the window is shown. The
-    // toolkit also pins the content widget to that size until it is next idle, by when the window
-    // has been drawn, and lifting the pin then draws all of it again; the limits hold the size
-    // here, so the pin is lifted at once.
-    limitContentArea();
-    SetClientSize(kMaxSize);
-    releaseContentSize(m_wxwindow);
-    Bind(wxEVT_SIZE, &CalcFrame::followDecorations, this);
-#else
-    limitFrameSize();
-    SetSize(pixels(kMaxSize));
-    // A dialog's face: the toolkit paints a frame in the colour of an application's workspace,
-    // the grey behind the documents of a program that has several, unless it is told another.
-    // The calculator's frame takes the system's colour of dialogs and of buttons' faces.
-    SetOwnBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
-    Bind(wxEVT_SYS_COLOUR_CHANGED, &CalcFrame::systemColoursChanged, this);
-#endif
+    layout.open();
+    giveDialogFace(this);
 
     display = new NumberDisplay(this, kDisplayName);
 
@@ -235,13 +143,10 @@ CalcFrame::CalcFrame(const wxString& title)
         {&CalcFrame::buttonDec, L".", L"Desetinná tečka", ID_DEC, 5, 2, 1, &CalcFrame::tipDec},
     };
     for (const auto& entry : buttons) {
-        const wxRect place(kMargin + kColumnWidth * entry.column,
-                           kGridTop + kMargin + kRowDistance * entry.row, kButtonSize.x,
-                           entry.rowSpan == 2 ? kTallButtonHeight : kButtonSize.y);
         wxButton* button = new wxButton(this, entry.id, entry.label, wxDefaultPosition,
-                                        pixels(place.GetSize()), 0);
+                                        layout.buttonSize(entry.rowSpan), 0);
         this->*entry.field = button;
-        buttonPlaces.emplace_back(button, place);
+        layout.addButton(button, entry.row, entry.column, entry.rowSpan);
         button->Bind(wxEVT_KEY_DOWN, &CalcFrame::keyHandler, this);
         button->SetToolTip(this->*entry.tooltip);
         if (entry.spokenName != nullptr)
@@ -256,7 +161,8 @@ CalcFrame::CalcFrame(const wxString& title)
     Bind(wxEVT_KEY_DOWN, &CalcFrame::keyHandler, this);
     display->Bind(wxEVT_KEY_DOWN, &CalcFrame::keyHandler, this);
 
-    layOut();
+    layout.setDisplay(display);
+    layout.layOut();
     Bind(wxEVT_SIZE, &CalcFrame::resized, this);
     Bind(wxEVT_DPI_CHANGED, &CalcFrame::dpiChanged, this);
     followDpiChanges(this);
@@ -272,93 +178,18 @@ CalcFrame::~CalcFrame() = default;
 // layout
 // ----------------------------------------------------------------------------
 
-// A length of the layout, in pixels at the window's DPI: rounded to the nearest, halves up, as the
-// toolkit's DIP conversion rounds.
-int CalcFrame::pixels(int length) const
-{
-    return (length * layoutDpi + kLayoutDpi / 2) / kLayoutDpi;
-}
-
-wxSize CalcFrame::pixels(const wxSize& size) const
-{
-    return wxSize(pixels(size.x), pixels(size.y));
-}
-
-// Places the display and the buttons, each edge scaled from 96 DPI on its own and rounded, so
-// that every control and every space between them stays within a pixel of its size at 96 DPI
-// times the scale. (Sizes scaled and rounded one by one, a margin of 5 becoming 8 at 150 %, would
-// add up down the six rows and put the last one pixels away from its place.) The display takes
-// the width of the window less its margins.
-void CalcFrame::layOut()
-{
-    const int right = std::min(pixels(kMargin + kDisplayMaxWidth),
-                               GetClientSize().x - pixels(kMargin));
-    display->SetSize(pixels(kMargin), pixels(kMargin), right - pixels(kMargin),
-                     pixels(kMargin + kDisplayHeight) - pixels(kMargin));
-    for (const auto& [button, place] : buttonPlaces) {
-        const int left = pixels(place.x), top = pixels(place.y);
-        button->SetSize(left, top, pixels(place.x + place.width) - left,
-                        pixels(place.y + place.height) - top);
-    }
-}
-
 void CalcFrame::resized(wxSizeEvent& event)
 {
     event.Skip();
-    layOut();
+    layout.layOut();
 }
 
-// A move to a monitor of another DPI (on Windows; see followDpiChanges). Every control has its
-// font for the new DPI by now, and the frame takes the size the system asks for once this
-// returns; the limits and the layout are scaled anew from their sizes at 96 DPI.
+// A move to a monitor of another DPI (on Windows; see followDpiChanges).
 void CalcFrame::dpiChanged(wxDPIChangedEvent& event)
 {
     event.Skip();
-    layoutDpi = event.GetNewDPI().y;
-#ifndef __WXGTK__
-    limitFrameSize();
-#endif
-    layOut();
+    layout.dpiChanged(event.GetNewDPI());
 }
-
-#ifndef __WXGTK__
-void CalcFrame::limitFrameSize() { SetSizeHints(pixels(kMinSize), pixels(kMaxSize)); }
-
-// The frame follows the system's colours.
-void CalcFrame::systemColoursChanged(wxSysColourChangedEvent& event)
-{
-    event.Skip();  // the toolkit tells the controls too
-    SetOwnBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
-    Refresh();
-}
-#endif
-
-#ifdef __WXGTK__
-// The toolkit takes a frame's sizes as outer sizes and hands GTK the size it believes is left
-// once the decorations are subtracted, as Windows counts them. GTK sizes are content sizes,
-// and the decorations are known only once the window is on screen: a window manager's frame
-// under X11, or on Wayland the title bar GTK draws itself inside an invisible shadow, which the
-// toolkit counts too. Limits that are outer sizes would cut the window's content by as much as
-// that; here they are the content area's, the decorations the toolkit knows of added.
-void CalcFrame::limitContentArea()
-{
-    decorations = GetSize() - GetClientSize();
-    SetSizeHints(kMinSize + decorations, kMaxSize + decorations);
-}
-
-// Gives the limits again when the toolkit learns other decorations; the content keeps its size.
-// They are given at once, before GTK fits the window to the old ones, and again once the event
-// is handled: GTK may be laying the window out now, and limits set during that pass do not
-// always reach an X11 window manager.
-void CalcFrame::followDecorations(wxSizeEvent& event)
-{
-    event.Skip();  // the window is still laid out
-    if (GetSize() - GetClientSize() != decorations) {
-        limitContentArea();
-        CallAfter(&CalcFrame::limitContentArea);
-    }
-}
-#endif
 
 // ----------------------------------------------------------------------------
 // click handlers
@@ -581,66 +412,37 @@ int getDoubleFormat(long double x)
 // ----------------------------------------------------------------------------
 
 // Every key-down ends here, recognised or not: the key never reaches the focused control,
-// so Enter or Space on a button does not click it. Tab and Shift+Tab move the focus here too,
-// since neither toolkit port does it for this window: GTK moves the focus only for a Tab that no
-// handler took, and Windows only inside a window marked as a parent of controls, which a frame
-// never is.
+// so Enter or Space on a button does not click it. What the key does is worked out as it is
+// pressed (translateKey); while a paste waits it waits behind it, as what it does.
 void CalcFrame::keyHandler(wxKeyEvent& event)
 {
-    if (pasting) {
-        keysWhilePasting.push_back(event);
-        return;
-    }
-    if (event.GetKeyCode() == WXK_TAB) {
-        moveFocus(!event.ShiftDown());
-        return;
-    }
+    const KeyCommand command = translateKey(event);
+    if (!paste.keeps(command))
+        keyCommand(command);
+}
 
-    const wxUint32 rawCode = event.GetRawKeyCode();
-    if (rawCode >= kRawKeypad0 && rawCode <= kRawKeypad9) {
-        const int digit = static_cast<int>(rawCode - kRawKeypad0);
-        numberPress(wxString::Format("%d", digit).mb_str(wxConvLibc));
-        return;
+// Tab and Shift+Tab move the focus here too, since neither toolkit port does it for this window:
+// GTK moves the focus only for a Tab that no handler took, and Windows only inside a window
+// marked as a parent of controls, which a frame never is.
+void CalcFrame::keyCommand(const KeyCommand& command)
+{
+    switch (command.kind) {
+    case KeyCommand::Digit:
+        numberPress(wxString::Format("%c", command.digit).mb_str(wxConvLibc));
+        break;
+    case KeyCommand::Multiply: buttonOpHandler(OP_MUL); break;
+    case KeyCommand::Add: buttonOpHandler(OP_ADD); break;
+    case KeyCommand::Subtract: buttonOpHandler(OP_SUB); break;
+    case KeyCommand::Point: decHandler(); break;
+    case KeyCommand::Divide: buttonOpHandler(OP_DIV); break;
+    case KeyCommand::Backspace: ceHandler(); break;
+    case KeyCommand::Equals: equHandler(); break;
+    case KeyCommand::Copy: copyHandler(); break;
+    case KeyCommand::Paste: pasteHandler(); break;
+    case KeyCommand::FocusNext: moveFocus(true); break;
+    case KeyCommand::FocusPrevious: moveFocus(false); break;
+    case KeyCommand::None: break;
     }
-
-    if (const char digit = mainKeyboardDigit(event)) {
-        numberPress(wxString::Format("%c", digit).mb_str(wxConvLibc));
-        return;
-    }
-
-    // The clipboard keys, tested after the digits so that a digit typed with Ctrl or Shift held
-    // stays a digit: Ctrl+C and Ctrl+Insert copy, Ctrl+V and Shift+Insert paste, with no other
-    // modifier (Ctrl+Alt is AltGr on Windows).
-    if (const int modifiers = event.GetModifiers()) {
-        const int keyCode = event.GetKeyCode();
-        const bool insert = keyCode == WXK_INSERT || keyCode == WXK_NUMPAD_INSERT;
-        if (modifiers == wxMOD_CONTROL && (keyCode == 'C' || insert)) {
-            copyHandler();
-            return;
-        }
-        if ((modifiers == wxMOD_CONTROL && keyCode == 'V') || (modifiers == wxMOD_SHIFT && insert)) {
-            pasteHandler();
-            return;
-        }
-    }
-
-    for (const KeyBinding& binding : kKeyBindings) {
-        if (binding.rawCode != rawCode)
-            continue;
-        switch (binding.action) {
-        case KeyAction::Multiply: buttonOpHandler(OP_MUL); break;
-        case KeyAction::Add: buttonOpHandler(OP_ADD); break;
-        case KeyAction::Subtract: buttonOpHandler(OP_SUB); break;
-        case KeyAction::DecimalPoint: decHandler(); break;
-        case KeyAction::Divide: buttonOpHandler(OP_DIV); break;
-        case KeyAction::Backspace: ceHandler(); break;
-        case KeyAction::Equals: equHandler(); break;
-        }
-        return;
-    }
-
-    if (isKeypadDecimal(event))
-        decHandler();
 }
 
 // Gives the focus to the next control after the focused one, or the one before it, in creation
@@ -679,30 +481,18 @@ void CalcFrame::copyHandler()
 // does nothing, as an unknown key does.
 void CalcFrame::pasteHandler()
 {
-    pasting = true;
-    const wxWeakRef<CalcFrame> frame(this);
-    requestClipboardText(this, [frame](const std::optional<std::string>& text) {
-        if (frame)
-            frame->pasted(text);
-    });
+    paste.start([this](const std::optional<std::string>& text) { pasted(text); });
 }
 
 // The whole number replaces a shown result or the entry; a pending operation takes it as its
-// second operand, and with none pending it starts afresh as a digit does. The keys pressed while
-// the clipboard was asked come after it.
+// second operand, and with none pending it starts afresh as a digit does.
 void CalcFrame::pasted(const std::optional<std::string>& text)
 {
-    pasting = false;
     if (const std::optional<std::string> entry = text ? pastedNumber(*text, userNumberMarks())
                                                       : std::nullopt) {
         if (showingResult && currentOperation == OP_NONE)
             clearHandler();
         display->SetValue(*entry);
         showingResult = false;
-    }
-    while (!pasting && !keysWhilePasting.empty()) {
-        wxKeyEvent key = keysWhilePasting.front();
-        keysWhilePasting.pop_front();
-        keyHandler(key);
     }
 }

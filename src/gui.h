@@ -6,13 +6,13 @@
 #include <wx/frame.h>
 #include <wx/tooltip.h>
 
-#include <deque>
 #include <optional>
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "display.h"
+#include "layout.h"
+#include "pending_paste.h"
+#include "platform.h"
 
 // The pending or requested operation. 1 to 6 take memory and the displayed number,
 // 7 and 8 the displayed number alone; OP_NONE takes the displayed number into memory.
@@ -178,33 +178,16 @@ protected:
 
 private:
     void appendToEntry(const wxString& text);
+    void keyCommand(const KeyCommand& command);
     void moveFocus(bool forward);
     void pasted(const std::optional<std::string>& text);
 
-    // Whether a paste waits for the clipboard's text, and the keys pressed meanwhile, which are
-    // handled after it in their order.
-    bool pasting = false;
-    std::deque<wxKeyEvent> keysWhilePasting;
-
     // Layout, at the window's DPI.
-    int pixels(int length) const;
-    wxSize pixels(const wxSize& size) const;
-    void layOut();
     void resized(wxSizeEvent& event);
     void dpiChanged(wxDPIChangedEvent& event);
-#ifndef __WXGTK__
-    void limitFrameSize();
-    void systemColoursChanged(wxSysColourChangedEvent& event);
-#endif
 
-    int layoutDpi;  // the DPI the layout is scaled to
-    std::vector<std::pair<wxButton*, wxRect>> buttonPlaces;  // each button's place at 96 DPI
-#ifdef __WXGTK__
-    void limitContentArea();
-    void followDecorations(wxSizeEvent& event);
-
-    wxSize decorations;  // what the toolkit counted as decorations when the limits were given
-#endif
+    FrameLayout layout;
+    PendingPaste paste;  // a paste waiting for the clipboard, and the keys and clicks behind it
 
     wxDECLARE_EVENT_TABLE();
 };

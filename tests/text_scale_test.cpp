@@ -192,3 +192,34 @@ TEST_F(TextScaleTest, FollowsAChangeOfTheScale)
     EXPECT_EQ(before.points, settled().points) << "the display did not grow back";
     expectWhole("back at the table's scale");
 }
+
+// The display stops following the desktop's text settings as its window goes, though its widget
+// may live on (an accessible object a screen reader holds keeps it): a change of them afterwards
+// tells no window of it.
+TEST_F(TextScaleTest, StopsFollowingTheSettingsWithTheWindow)
+{
+    struct : wxEventFilter {
+        int FilterEvent(wxEvent& event) override
+        {
+            told += event.GetEventType() == wxEVT_SYS_COLOUR_CHANGED;
+            return Event_Skip;
+        }
+        int told = 0;
+    } changes;
+    wxEvtHandler::AddFilter(&changes);
+    GtkWidget* entry = frame->display->GetHandle();
+    g_object_ref(entry);
+    frame.reset();
+
+    GtkSettings* settings = gtk_settings_get_default();
+    int dpi = 0;
+    g_object_get(settings, "gtk-xft-dpi", &dpi, nullptr);
+    g_object_set(settings, "gtk-xft-dpi", dpi * 5 / 4, nullptr);
+    wxYield();
+    g_object_set(settings, "gtk-xft-dpi", dpi, nullptr);
+    wxYield();
+    g_object_unref(entry);
+    wxYield();
+    wxEvtHandler::RemoveFilter(&changes);
+    EXPECT_EQ(0, changes.told) << "a window that is gone was told of the settings";
+}

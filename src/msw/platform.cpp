@@ -1,0 +1,451 @@
+// The layer below the toolkit on Windows: what the calculator window asks of the system that the
+// toolkit has no call for, or that its Windows build is made without.
+#include "platform.h"
+
+#include "system.h"
+
+#include <wx/event.h>
+#include <wx/font.h>
+#include <wx/settings.h>
+#include <wx/textctrl.h>
+#include <wx/toplevel.h>
+#include <wx/window.h>
+
+#include <wx/msw/wrapwin.h>
+
+#include <commctrl.h>
+// The property service's identifiers are defined here, in the one file that uses them.
+#include <initguid.h>
+#include <oleacc.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+// --- keys -------------------------------------------------------------------------------------
+
+namespace {
+
+// The keys the calculator knows besides the digit keys, by their virtual-key codes. The keypad's
+// decimal key is VK_DECIMAL whether the layout gives it a point or a comma; VK_SEPARATOR, the
+// keypad separator of some keyboards, does nothing.
+constexpr struct {
+    wxUint32 virtualKey;
+    KeyCommand::Kind command;
+} kKeyTable[] = {
+    {VK_MULTIPLY, KeyCommand::Multiply},
+    {VK_ADD, KeyCommand::Add},
+    {VK_SUBTRACT, KeyCommand::Subtract},
+    {VK_DECIMAL, KeyCommand::Point},
+    {VK_DIVIDE, KeyCommand::Divide},
+    {VK_BACK, KeyCommand::Backspace},
+    {VK_RETURN, KeyCommand::Equals},  // the main and the keypad Enter alike
+};
+
+}  // namespace
+
+// The toolkit reports a key's virtual-key code as its raw code. The keypad's digits are
+// VK_NUMPAD0 .. VK_NUMPAD9 with Num Lock on, and the digit keys of the main keyboard VK_0 ..
+// VK_9 on every layout, whatever it prints on them and with Shift or not: the toolkit reports
+// each of those as its digit character.
+KeyCommand translateKey(const wxKeyEvent& event)
+{
+    if (event.GetKeyCode() == WXK_TAB)
+        return {event.ShiftDown() ? KeyCommand::FocusPrevious : KeyCommand::FocusNext};
+    const wxUint32 virtualKey = event.GetRawKeyCode();
+    if (virtualKey >= VK_NUMPAD0 && virtualKey <= VK_NUMPAD9)
+        return {KeyCommand::Digit, static_cast<char>('0' + (virtualKey - VK_NUMPAD0))};
+    const wxChar character = event.GetUnicodeKey();
+    if (character >= '0' && character <= '9')
+        return {KeyCommand::Digit, static_cast<char>(character)};
+    if (const KeyCommand clipboard = clipboardKey(event); clipboard.kind != KeyCommand::None)
+        return clipboard;
+    for (const auto& key : kKeyTable)
+        if (key.virtualKey == virtualKey)
+            return {key.command};
+    return {};
+}
+
+// --- the clipboard and the locale's number marks ----------------------------------------------
+
+namespace {
+
+// Another program may have the clipboard open for a moment; it is tried a few times.
+bool openClipboard(wxWindow* window)
+{
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        if (OpenClipboard(static_cast<HWND>(window->GetHandle())))
+            return true;
+        Sleep(5);
+    }
+    return false;
+}
+
+}  // namespace
+
+// The system clipboard, as Unicode text: what other programs paste. The toolkit's own
+// clipboard is left out of its Windows build, to keep the executable small.
+void setClipboardText(wxWindow* window, const wxString& text)
+{
+    const std::wstring wide = text.ToStdWstring();
+    const size_t bytes = (wide.size() + 1) * sizeof(wchar_t);
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes);
+    if (memory == nullptr)
+        return;
+    void* locked = GlobalLock(memory);
+    if (locked == nullptr) {
+        GlobalFree(memory);
+        return;
+    }
+    std::memcpy(locked, wide.c_str(), bytes);
+    GlobalUnlock(memory);
+    if (openClipboard(window)) {
+        EmptyClipboard();
+        if (SetClipboardData(CF_UNICODETEXT, memory) != nullptr)
+            memory = nullptr;  // the clipboard owns it now
+        CloseClipboard();
+    }
+    if (memory != nullptr)
+        GlobalFree(memory);
+}
+
+// The system hands the text over at once; a text with unpaired surrogates reaches done with
+// replacement characters in their place.
+void requestClipboardText(wxWindow* window,
+                          std::function<void(const std::optional<std::string>&)> done)
+{
+    std::optional<std::string> text;
+    if (openClipboard(window)) {
+        if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+            if (const auto* chars = static_cast<const wchar_t*>(GlobalLock(data))) {
+                const size_t length = wcsnlen(chars, GlobalSize(data) / sizeof(wchar_t));
+                if (length <= static_cast<size_t>(INT_MAX / 3)) {
+                    const int count = static_cast<int>(length);
+                    std::string utf8(static_cast<size_t>(count) * 3, '\0');
+                    utf8.resize(WideCharToMultiByte(CP_UTF8, 0, chars, count, &utf8[0],
+                                                    static_cast<int>(utf8.size()), nullptr,
+                                                    nullptr));
+                    text = std::move(utf8);
+                }
+                GlobalUnlock(data);
+            }
+        }
+        CloseClipboard();
+    }
+    done(text);
+}
+
+// The user's own choice of marks in the system's regional settings; the program's C runtime
+// locale is not touched.
+NumberMarks userNumberMarks()
+{
+    const auto mark = [](LCTYPE type) {
+        wchar_t text[8] = {};
+        if (GetLocaleInfoW(LOCALE_USER_DEFAULT, type, text, 8) == 0)
+            return std::string();
+        return std::string(wxString(text).utf8_str());
+    };
+    NumberMarks marks{mark(LOCALE_SDECIMAL), mark(LOCALE_STHOUSAND)};
+    if (marks.decimal.empty())
+        marks.decimal = ".";
+    return marks;
+}
+
+// --- screen readers ---------------------------------------------------------------------------
+
+namespace {
+
+// Two identifiers of the accessibility of Windows 8, which the compiler's headers lack or give
+// only to programs that require Windows 8: the event a live region raises when what it shows has
+// changed, and the UI Automation property that makes a window a live region, with its value for
+// changes that are spoken once the screen reader has finished what it is saying.
+constexpr DWORD kLiveRegionChangedEvent = 0x8019;
+const GUID kLiveSettingProperty = {
+    0xc12bcd8e, 0x2a8e, 0x4950, {0x8a, 0xe7, 0x36, 0x25, 0x11, 0x1d, 0x58, 0xeb}};
+constexpr LONG kLiveSettingPolite = 1;
+
+// The system's accessibility property service keeps what it is given for a control's window, and
+// screen readers read it there. One service object serves a top-level window for its life, made
+// on first use; each control given properties holds it too, until it has cleared them as its
+// window goes, as the service asks of those who use it. Where there is no service (Wine has none)
+// nothing is asked again.
+const wchar_t kPropertyService[] = L"calquo-property-service";
+const wchar_t kNoPropertyService[] = L"calquo-no-property-service";
+const wchar_t kHoldsPropertyService[] = L"calquo-holds-property-service";
+const wchar_t kLiveRegion[] = L"calquo-live-region";
+
+LRESULT CALLBACK releasePropertyServiceProc(HWND window, UINT message, WPARAM wParam,
+                                            LPARAM lParam, UINT_PTR, DWORD_PTR data)
+{
+    if (message == WM_NCDESTROY) {
+        RemoveWindowSubclass(window, releasePropertyServiceProc, 0);
+        RemovePropW(window, kPropertyService);
+        RemovePropW(window, kNoPropertyService);
+        if (auto* services = reinterpret_cast<IAccPropServices*>(data))
+            services->Release();
+    }
+    return DefSubclassProc(window, message, wParam, lParam);
+}
+
+LRESULT CALLBACK clearPropertiesProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                     UINT_PTR, DWORD_PTR data)
+{
+    if (message == WM_NCDESTROY) {
+        RemoveWindowSubclass(window, clearPropertiesProc, 0);
+        RemovePropW(window, kHoldsPropertyService);
+        RemovePropW(window, kLiveRegion);
+        auto* services = reinterpret_cast<IAccPropServices*>(data);
+        MSAAPROPID given[] = {PROPID_ACC_NAME, kLiveSettingProperty};
+        services->ClearHwndProps(window, OBJID_CLIENT, CHILDID_SELF, given, 2);
+        services->Release();
+    }
+    return DefSubclassProc(window, message, wParam, lParam);
+}
+
+// The service for a control's window, which will clear what it is given as it goes; nullptr
+// where there is none.
+IAccPropServices* propertyServiceFor(HWND control)
+{
+    const HWND top = GetAncestor(control, GA_ROOT);
+    auto* services = static_cast<IAccPropServices*>(GetPropW(top, kPropertyService));
+    if (services == nullptr) {
+        if (GetPropW(top, kNoPropertyService) != nullptr)
+            return nullptr;
+        if (FAILED(CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER,
+                                    IID_IAccPropServices, reinterpret_cast<void**>(&services))))
+            services = nullptr;
+        SetPropW(top, services ? kPropertyService : kNoPropertyService,
+                 services ? static_cast<HANDLE>(services) : reinterpret_cast<HANDLE>(1));
+        SetWindowSubclass(top, releasePropertyServiceProc, 0,
+                          reinterpret_cast<DWORD_PTR>(services));
+        if (services == nullptr)
+            return nullptr;
+    }
+    if (GetPropW(control, kHoldsPropertyService) == nullptr) {
+        services->AddRef();
+        SetPropW(control, kHoldsPropertyService, services);
+        SetWindowSubclass(control, clearPropertiesProc, 0, reinterpret_cast<DWORD_PTR>(services));
+    }
+    return services;
+}
+
+}  // namespace
+
+// The toolkit is built without its accessibility layer, and Windows names a control by its
+// text. The property service keeps another name for the control's window, which screen readers
+// get in place of the text; without the service the label stays the name.
+void setAccessibleName(wxWindow* control, const wxString& name)
+{
+    const HWND window = static_cast<HWND>(control->GetHandle());
+    if (IAccPropServices* services = propertyServiceFor(window))
+        services->SetHwndPropStr(window, OBJID_CLIENT, CHILDID_SELF, PROPID_ACC_NAME,
+                                 name.wc_str());
+}
+
+// The display is a live region, as a control becomes one without an automation provider of its
+// own: the live setting through the property service, given once, and the live region's event
+// for each change, raised on the display's window. Both calls are older than Windows Vista, so
+// the program starts on every system it supports; one older than Windows 8 lets the property and
+// the event pass unread. Narrator and NVDA speak the name of a live region that changed, not its
+// text, so the name carries the text after its own ("Displej 5.0000"); the value stays the text
+// alone. Without the service (Wine has none) the event is raised all the same.
+void announce(wxTextCtrl* display, const wxString& name, const wxString& text)
+{
+    const HWND window = static_cast<HWND>(display->GetHandle());
+    if (IAccPropServices* services = propertyServiceFor(window)) {
+        if (GetPropW(window, kLiveRegion) == nullptr) {
+            VARIANT polite{};
+            polite.vt = VT_I4;
+            polite.lVal = kLiveSettingPolite;
+            services->SetHwndProp(window, OBJID_CLIENT, CHILDID_SELF, kLiveSettingProperty, polite);
+            SetPropW(window, kLiveRegion, reinterpret_cast<HANDLE>(1));
+        }
+        services->SetHwndPropStr(window, OBJID_CLIENT, CHILDID_SELF, PROPID_ACC_NAME,
+                                 (name + " " + text).wc_str());
+    }
+    NotifyWinEvent(kLiveRegionChangedEvent, window, OBJID_CLIENT, CHILDID_SELF);
+}
+
+// --- the focus --------------------------------------------------------------------------------
+
+// The toolkit gives a frame's first focus to the first control that takes it from the keyboard,
+// which a read-only text control does not. A control the frame is told of through the toolkit's
+// own hook (WXSetPendingFocus, used here alone) comes first instead, when the frame is first
+// activated.
+void focusFirst(wxTopLevelWindow* window, wxWindow* control) { window->WXSetPendingFocus(control); }
+
+// Windows draws focus rectangles once the keyboard has been used to move between controls; a
+// frame whose keys are handled by the program is told so itself.
+void showFocusCues(wxWindow* window)
+{
+    SendMessageW(static_cast<HWND>(window->GetHandle()), WM_CHANGEUISTATE,
+                 MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
+}
+
+// --- the window's size and DPI ----------------------------------------------------------------
+
+// The window's layout is scaled to its DPI.
+int layoutDpi(const wxSize& dpi) { return dpi.y; }
+
+// A Windows frame's size is its outer size, borders and title bar included, and its content area
+// takes what the frame leaves it.
+void openAtSize(wxTopLevelWindow* window, const wxSize& smallest, const wxSize& largest)
+{
+    window->SetSizeHints(smallest, largest);
+    window->SetSize(largest);
+}
+
+void limitSize(wxTopLevelWindow* window, const wxSize& smallest, const wxSize& largest)
+{
+    window->SetSizeHints(smallest, largest);
+}
+
+namespace {
+
+// The DPI the window was last laid out for, kept with its window.
+const wchar_t kWindowDpi[] = L"calquo-dpi";
+
+}  // namespace
+
+// The toolkit makes each font a control takes for the control's DPI, which it asks of the system.
+// The system does not always give the DPI of a monitor the window moved to (Windows 8.1 and Wine
+// go on giving the main monitor's), while the change it reports does: where the window follows
+// such moves itself, the DPI it was last laid out for is the one.
+wxSize shownDpi(const wxWindow* window, const wxSize& toolkits)
+{
+    const wxWindow* top = wxGetTopLevelParent(const_cast<wxWindow*>(window));
+    const auto dpi = top ? reinterpret_cast<UINT_PTR>(GetPropW(top->GetHWND(), kWindowDpi)) : 0;
+    return dpi != 0 ? wxSize(static_cast<int>(dpi), static_cast<int>(dpi)) : toolkits;
+}
+
+namespace {
+
+LRESULT CALLBACK followDpiChangesProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                      UINT_PTR, DWORD_PTR data)
+{
+    switch (message) {
+    case WM_DPICHANGED: {
+        auto* frame = reinterpret_cast<wxTopLevelWindow*>(data);
+        const int from = static_cast<int>(reinterpret_cast<UINT_PTR>(GetPropW(window, kWindowDpi)));
+        const int to = HIWORD(wParam);
+        SetPropW(window, kWindowDpi, reinterpret_cast<HANDLE>(static_cast<UINT_PTR>(to)));
+        // The toolkit's own response to the change (MSWUpdateOnDPIChange, used here alone): it
+        // gives every control its fonts for the new DPI and sends wxEVT_DPI_CHANGED.
+        frame->MSWUpdateOnDPIChange(wxSize(from, from), wxSize(to, to));
+        const RECT& asked = *reinterpret_cast<const RECT*>(lParam);
+        SetWindowPos(window, nullptr, asked.left, asked.top, asked.right - asked.left,
+                     asked.bottom - asked.top, SWP_NOZORDER | SWP_NOACTIVATE);
+        frame->Refresh();
+        return 0;
+    }
+    case WM_NCDESTROY:
+        RemoveWindowSubclass(window, followDpiChangesProc, 0);
+        RemovePropW(window, kWindowDpi);
+        break;
+    }
+    return DefSubclassProc(window, message, wParam, lParam);
+}
+
+}  // namespace
+
+// The toolkit follows a change of DPI only in a window aware per monitor in the second way: not
+// on Windows 8.1 and Windows 10 before 1703, nor under Wine, which knows only the first way. The
+// window then follows it here, the same way.
+void followDpiChanges(wxTopLevelWindow* window)
+{
+    const HWND handle = static_cast<HWND>(window->GetHandle());
+    using Context = DPI_AWARENESS_CONTEXT(WINAPI*)(HWND);
+    using Equal = BOOL(WINAPI*)(DPI_AWARENESS_CONTEXT, DPI_AWARENESS_CONTEXT);
+    const auto context = lookUp<Context>(user32(), "GetWindowDpiAwarenessContext");
+    const auto equal = lookUp<Equal>(user32(), "AreDpiAwarenessContextsEqual");
+    if (context && equal && equal(context(handle), DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2))
+        return;
+    const auto dpi = static_cast<UINT_PTR>(window->GetDPI().y);
+    SetPropW(handle, kWindowDpi, reinterpret_cast<HANDLE>(dpi));
+    SetWindowSubclass(handle, followDpiChangesProc, 0, reinterpret_cast<DWORD_PTR>(window));
+}
+
+// --- the window's face ------------------------------------------------------------------------
+
+// The toolkit paints a frame in the colour of an application's workspace, the grey behind the
+// documents of a program that has several, unless it is told another. The calculator's frame
+// takes the system's colour of dialogs and of buttons' faces, and follows the system's colours.
+void giveDialogFace(wxTopLevelWindow* window)
+{
+    window->SetOwnBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
+    window->Bind(wxEVT_SYS_COLOUR_CHANGED, [window](wxSysColourChangedEvent& event) {
+        event.Skip();  // the toolkit tells the controls too
+        window->SetOwnBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
+        window->Refresh();
+    });
+}
+
+namespace {
+
+// Whether a font has a glyph for each character of a text; given a family, whether the font is of
+// that family, not one the system put in the place of a family it lacks.
+bool hasGlyphs(HDC dc, const wxFont& font, const wxString& text, const wxString& family = "")
+{
+    const std::wstring characters = text.ToStdWstring();
+    std::vector<WORD> glyphs(characters.size());
+    wchar_t face[LF_FACESIZE] = {};
+    HGDIOBJ previous = SelectObject(dc, font.GetHFONT());
+    const bool found = GetGlyphIndicesW(dc, characters.c_str(), static_cast<int>(characters.size()),
+                                        glyphs.data(), GGI_MARK_NONEXISTING_GLYPHS) != GDI_ERROR;
+    GetTextFaceW(dc, LF_FACESIZE, face);
+    SelectObject(dc, previous);
+    return found && std::find(glyphs.begin(), glyphs.end(), 0xffff) == glyphs.end() &&
+           (family.empty() || family.CmpNoCase(face) == 0);
+}
+
+// The system's font families that map characters to glyphs by Unicode, each once.
+std::vector<wxString> fontFamilies(HDC dc)
+{
+    std::vector<wxString> families;
+    LOGFONTW all{};
+    all.lfCharSet = DEFAULT_CHARSET;
+    EnumFontFamiliesExW(
+        dc, &all,
+        [](const LOGFONTW* font, const TEXTMETRICW*, DWORD type, LPARAM data) -> int {
+            auto& families = *reinterpret_cast<std::vector<wxString>*>(data);
+            const wxString name(font->lfFaceName);
+            // Not a font for vertical writing ("@..."), a symbol font or a bitmap font.
+            if (!name.StartsWith("@") && font->lfCharSet != SYMBOL_CHARSET &&
+                (type & TRUETYPE_FONTTYPE) &&
+                std::find(families.begin(), families.end(), name) == families.end())
+                families.push_back(name);
+            return 1;
+        },
+        reinterpret_cast<LPARAM>(&families), 0);
+    return families;
+}
+
+}  // namespace
+
+// A button draws its label in its one font, with no other font for a character that font lacks:
+// the dialog font of Windows before 10 (Segoe UI; Tahoma under Wine) has no "⌫", which it draws
+// as an empty box. Such a label takes the first font that has every one of its characters, of the
+// system's symbol font first, then of the families the system has, at the button's size.
+void giveLabelGlyphs(wxWindow* control)
+{
+    const wxString label = control->GetLabel();
+    const HWND window = static_cast<HWND>(control->GetHandle());
+    HDC dc = GetDC(window);
+    const auto takeFontOf = [&](const wxString& family) {
+        wxFont font = control->GetFont();
+        font.SetFaceName(family);
+        if (!hasGlyphs(dc, font, label, family))
+            return false;
+        control->SetFont(font);
+        return true;
+    };
+    if (!hasGlyphs(dc, control->GetFont(), label) && !takeFontOf("Segoe UI Symbol")) {
+        for (const wxString& family : fontFamilies(dc))
+            if (takeFontOf(family))
+                break;
+    }
+    ReleaseDC(window, dc);
+}
