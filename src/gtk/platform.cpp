@@ -146,7 +146,10 @@ KeyCommand translateKey(const wxKeyEvent& event)
     const guint pressed = event.GetRawKeyCode();
     if (pressed >= GDK_KEY_KP_0 && pressed <= GDK_KEY_KP_9)
         return {KeyCommand::Digit, static_cast<char>('0' + (pressed - GDK_KEY_KP_0))};
-    const Press press = currentPress();
+    // The press's modifiers and group are read only for a key looked up in the keymap: one that
+    // sends neither a digit nor a function key's value.
+    const bool lookedUp = digitValue(pressed) < 0 && !(pressed >= 0xff00 && pressed <= 0xffff);
+    const Press press = lookedUp ? currentPress() : Press{};
     if (const char digit = typedDigit(event, press))
         return {KeyCommand::Digit, digit};
     if (const KeyCommand clipboard = clipboardKey(event); clipboard.kind != KeyCommand::None)
@@ -160,7 +163,6 @@ KeyCommand translateKey(const wxKeyEvent& event)
 }
 
 // --- the clipboard and the locale's number marks ----------------------------------------------
-
 
 // The system clipboard is the one Ctrl+C and Ctrl+V use everywhere: on X11 the CLIPBOARD
 // selection, not the PRIMARY one a mouse selection fills, and Wayland's clipboard. The toolkit's
