@@ -42,6 +42,19 @@ void keepTextInPlace(wxTextCtrl* text)
 
 // --- measuring --------------------------------------------------------------------------------
 
+namespace {
+
+// A layout of the entry's Pango context in the font given: the toolkit's GTK fonts are Pango's
+// font descriptions, which its native font information holds (the one place that is read).
+PangoLayout* layoutIn(wxTextCtrl* text, const char* s, const wxFont& font)
+{
+    PangoLayout* layout = gtk_widget_create_pango_layout(text->GetHandle(), s);
+    pango_layout_set_font_description(layout, font.GetNativeFontInfo()->description);
+    return layout;
+}
+
+}  // namespace
+
 // An entry lays its text out inside its CSS margin, border and padding. They are read from its
 // style rather than from its allocation, which GTK makes only once the window is laid out: the
 // toolkit's size of the control is already final.
@@ -61,8 +74,7 @@ int textAreaWidth(wxTextCtrl* text)
 // laid out in the entry's Pango context and rounded to whole pixels.
 int drawnTextWidth(wxTextCtrl* text, const wxString& s, const wxFont& font)
 {
-    PangoLayout* layout = gtk_widget_create_pango_layout(text->GetHandle(), s.utf8_str());
-    pango_layout_set_font_description(layout, font.GetNativeFontInfo()->description);
+    PangoLayout* layout = layoutIn(text, s.utf8_str(), font);
     PangoRectangle logical;
     pango_layout_line_get_extents(pango_layout_get_line_readonly(layout, 0), nullptr, &logical);
     g_object_unref(layout);
@@ -72,8 +84,7 @@ int drawnTextWidth(wxTextCtrl* text, const wxString& s, const wxFont& font)
 // Each character laid out alone as drawnTextWidth lays out a text, its logical width rounded up.
 int widestCharacterWidth(wxTextCtrl* text, const wxString& characters, const wxFont& font)
 {
-    PangoLayout* layout = gtk_widget_create_pango_layout(text->GetHandle(), nullptr);
-    pango_layout_set_font_description(layout, font.GetNativeFontInfo()->description);
+    PangoLayout* layout = layoutIn(text, nullptr, font);
     int widest = 0;
     for (const wxUniChar c : characters) {
         pango_layout_set_text(layout, wxString(c).utf8_str(), -1);
