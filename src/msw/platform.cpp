@@ -21,6 +21,8 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -73,11 +75,12 @@ KeyCommand translateKey(const wxKeyEvent& event)
 
 namespace {
 
-// Another program may have the clipboard open for a moment; it is tried a few times.
-bool openClipboard(wxWindow* window)
+// Another program may have the clipboard open for a moment; it is tried a few times. The
+// clipboard is opened for the window given, or for the thread that opens it.
+bool openClipboard(HWND window)
 {
     for (int attempt = 0; attempt < 10; ++attempt) {
-        if (OpenClipboard(static_cast<HWND>(window->GetHandle())))
+        if (OpenClipboard(window))
             return true;
         Sleep(5);
     }
@@ -102,7 +105,7 @@ void setClipboardText(wxWindow* window, const wxString& text)
     }
     std::memcpy(locked, wide.c_str(), bytes);
     GlobalUnlock(memory);
-    if (openClipboard(window)) {
+    if (openClipboard(static_cast<HWND>(window->GetHandle()))) {
         EmptyClipboard();
         if (SetClipboardData(CF_UNICODETEXT, memory) != nullptr)
             memory = nullptr;  // the clipboard owns it now
@@ -112,30 +115,131 @@ void setClipboardText(wxWindow* window, const wxString& text)
         GlobalFree(memory);
 }
 
-// The system hands the text over at once; a text with unpaired surrogates reaches done with
-// replacement characters in their place.
+namespace {
+
+// The clipboard's text, as UTF-8; a text with unpaired surrogates has replacement characters in
+// their place.
+std::optional<std::string> clipboardText()
+{
+    std::optional<std::string> text;
+    if (!openClipboard(nullptr))
+        return text;
+    if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+        if (const auto* chars = static_cast<const wchar_t*>(GlobalLock(data))) {
+            const size_t length = wcsnlen(chars, GlobalSize(data) / sizeof(wchar_t));
+            if (length <= static_cast<size_t>(INT_MAX / 3)) {
+                const int count = static_cast<int>(length);
+                std::string utf8(static_cast<size_t>(count) * 3, '\0');
+                utf8.resize(WideCharToMultiByte(CP_UTF8, 0, chars, count, &utf8[0],
+                                                static_cast<int>(utf8.size()), nullptr, nullptr));
+                text = std::move(utf8);
+            }
+            GlobalUnlock(data);
+        }
+    }
+    CloseClipboard();
+    return text;
+}
+
+// The pastes a window waits for, by number, kept with its window; and what a reader of the
+// clipboard posts the window when it has read it.
+const wchar_t kWaitingPastes[] = L"calquo-waiting-pastes";
+
+struct WaitingPastes {
+    unsigned next = 1;
+    std::map<unsigned, std::function<void(const std::optional<std::string>&)>> waiting;
+};
+
+struct ClipboardAnswer {
+    unsigned paste;
+    std::optional<std::string> text;
+};
+
+constexpr UINT kClipboardRead = WM_APP + 0x3c1;
+// Each paste's wait is a timer of the window, numbered from here.
+constexpr UINT_PTR kPasteTimers = 0xca1c0000;
+
+void finishPaste(HWND window, WaitingPastes& pastes, unsigned paste,
+                 const std::optional<std::string>& text)
+{
+    KillTimer(window, kPasteTimers + paste);
+    const auto found = pastes.waiting.find(paste);
+    if (found == pastes.waiting.end())
+        return;  // given up already, or read already
+    const auto done = std::move(found->second);
+    pastes.waiting.erase(found);
+    done(text);
+}
+
+LRESULT CALLBACK waitingPastesProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                   UINT_PTR, DWORD_PTR data)
+{
+    auto* pastes = reinterpret_cast<WaitingPastes*>(data);
+    switch (message) {
+    case kClipboardRead: {
+        const std::unique_ptr<ClipboardAnswer> answer(reinterpret_cast<ClipboardAnswer*>(lParam));
+        finishPaste(window, *pastes, answer->paste, answer->text);
+        return 0;
+    }
+    case WM_TIMER:
+        if (wParam > kPasteTimers && wParam - kPasteTimers < pastes->next) {
+            finishPaste(window, *pastes, static_cast<unsigned>(wParam - kPasteTimers), std::nullopt);
+            return 0;
+        }
+        break;
+    case WM_NCDESTROY:
+        RemoveWindowSubclass(window, waitingPastesProc, 0);
+        RemovePropW(window, kWaitingPastes);
+        delete pastes;
+        break;
+    }
+    return DefSubclassProc(window, message, wParam, lParam);
+}
+
+// A thread of its own reads the clipboard for a paste, and posts the window what it read; a
+// window that has gone by then gets nothing, and the answer is dropped.
+struct ClipboardReader {
+    HWND window;
+    unsigned paste;
+};
+
+DWORD WINAPI readClipboard(void* data)
+{
+    const std::unique_ptr<ClipboardReader> reader(static_cast<ClipboardReader*>(data));
+    auto* answer = new ClipboardAnswer{reader->paste, clipboardText()};
+    if (!PostMessageW(reader->window, kClipboardRead, 0, reinterpret_cast<LPARAM>(answer)))
+        delete answer;
+    return 0;
+}
+
+}  // namespace
+
+// The system has the program that owns the clipboard render its text when it is asked for it, and
+// waits for that program as long as 30 seconds: the clipboard is read on a thread of its own, and
+// the paste is given up, as one of no text, when it has not answered in time. The reader stays
+// to the end of its wait, holding the clipboard open as a program pasting does; what it reads
+// then is dropped. A paste the system hands over at once comes back through the window's
+// messages too, at once.
 void requestClipboardText(wxWindow* window,
                           std::function<void(const std::optional<std::string>&)> done)
 {
-    std::optional<std::string> text;
-    if (openClipboard(window)) {
-        if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
-            if (const auto* chars = static_cast<const wchar_t*>(GlobalLock(data))) {
-                const size_t length = wcsnlen(chars, GlobalSize(data) / sizeof(wchar_t));
-                if (length <= static_cast<size_t>(INT_MAX / 3)) {
-                    const int count = static_cast<int>(length);
-                    std::string utf8(static_cast<size_t>(count) * 3, '\0');
-                    utf8.resize(WideCharToMultiByte(CP_UTF8, 0, chars, count, &utf8[0],
-                                                    static_cast<int>(utf8.size()), nullptr,
-                                                    nullptr));
-                    text = std::move(utf8);
-                }
-                GlobalUnlock(data);
-            }
-        }
-        CloseClipboard();
+    const HWND handle = static_cast<HWND>(window->GetHandle());
+    auto* pastes = static_cast<WaitingPastes*>(GetPropW(handle, kWaitingPastes));
+    if (pastes == nullptr) {
+        pastes = new WaitingPastes;
+        SetPropW(handle, kWaitingPastes, pastes);
+        SetWindowSubclass(handle, waitingPastesProc, 0, reinterpret_cast<DWORD_PTR>(pastes));
     }
-    done(text);
+    const unsigned paste = pastes->next++;
+    pastes->waiting.emplace(paste, std::move(done));
+    auto* reader = new ClipboardReader{handle, paste};
+    if (const HANDLE thread = CreateThread(nullptr, 0, readClipboard, reader, 0, nullptr)) {
+        CloseHandle(thread);
+        SetTimer(handle, kPasteTimers + paste, kPasteWaitMs, nullptr);
+    } else {
+        delete reader;
+        finishPaste(handle, *pastes, paste, std::nullopt);
+    }
 }
 
 // The user's own choice of marks in the system's regional settings; the program's C runtime
