@@ -1,6 +1,7 @@
 // The real calculator window with the clipboard keys pressed for real through the X server, by
 // tests/press_keys, and the other side of the clipboard another program: the fixture of the
-// clipboard tests.
+// clipboard tests (clipboard_test.cpp with xclip as that program, hung_clipboard_test.cpp with
+// one that does not answer).
 #pragma once
 
 #include "calc_probe.h"
