@@ -2,18 +2,25 @@
 // takes the selection and then answers no request for it, so that a program pasting waits for an
 // answer that never comes. Told to, it answers after all, as a slow program would.
 //
+//   hung_clipboard_owner [--targets] [SECONDS]
+//
+// With --targets it answers the requests for the list of its targets (TARGETS) from the start,
+// and no other: as a program that stopped responding after it had copied, once the clipboard
+// managers and Wine, which ask for the list as soon as the owner changes, had their answer.
+//
 // It reports on standard output, a line each, the time in milliseconds since it took the
 // selection at the end of every line but the first:
 //   owner                 it owns the selection now
 //   request TARGET MS     a program asked for the selection as TARGET (UTF8_STRING, TARGETS, ...)
-//   answered TARGET MS    it gave that program the text, or refused the target (answer mode)
+//   answered TARGET MS    it gave that program the text or the list, or refused the target
+//   read TARGET MS        that program has read what it was given (it deleted the property)
 //   lost MS               another program took the selection; it then exits with status 1
 // and takes commands on standard input, a line each:
 //   answer TEXT           answer every request left unanswered so far and every later one, with
 //                         TEXT as the text (UTF8_STRING, STRING, TEXT, text/plain, TARGETS)
-//   hang                  answer none again from now on
+//   hang                  answer none again from now on (with --targets, none but TARGETS)
 // It exits when its standard input closes (so that it never outlives the test that started it)
-// or after the seconds given as its argument (600 unless given), whichever comes first.
+// or after SECONDS (600 unless given), whichever comes first.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
@@ -30,7 +37,13 @@
 namespace {
 
 struct Atoms {
-    Atom clipboard, targets, utf8, text, plain, plainUtf8;
+    Atom clipboard, targets, utf8, compound, text, plain, plainUtf8;
+};
+
+// What a requestor was given and has not yet read: the property on its window, for a target.
+struct Given {
+    Window requestor;
+    Atom property, target;
 };
 
 std::string nameOf(Display* display, Atom atom)
@@ -45,15 +58,18 @@ std::string nameOf(Display* display, Atom atom)
 }
 
 // Gives the requestor the text as the target it asked for, or refuses a target that is not a
-// text (the property None), and tells it so.
-void answer(Display* display, const Atoms& atoms, const XSelectionRequestEvent& request,
-            const std::string& text)
+// text (the property None), and tells it so; returns what it gave. The list of targets offers
+// the texts a toolkit's program offers, COMPOUND_TEXT among them, which is then refused.
+Given answer(Display* display, const Atoms& atoms, const XSelectionRequestEvent& request,
+             const std::string& text)
 {
     // A requestor of before ICCCM 2 names no property: the target is the property then.
     Atom property = request.property == None ? request.target : request.property;
+    // The requestor deletes the property once it has read it, which the owner is then told of.
+    XSelectInput(display, request.requestor, PropertyChangeMask);
     if (request.target == atoms.targets) {
-        const Atom offered[] = {atoms.targets, atoms.utf8, XA_STRING, atoms.text, atoms.plain,
-                                atoms.plainUtf8};
+        const Atom offered[] = {atoms.targets, atoms.utf8,  atoms.compound, XA_STRING,
+                                atoms.text,    atoms.plain, atoms.plainUtf8};
         XChangeProperty(display, request.requestor, property, XA_ATOM, 32, PropModeReplace,
                         reinterpret_cast<const unsigned char*>(offered),
                         sizeof offered / sizeof offered[0]);
@@ -80,6 +96,7 @@ void answer(Display* display, const Atoms& atoms, const XSelectionRequestEvent& 
     // Once it says it answered, the server has sent the answer: whatever the server sends the
     // requestor after that comes after the answer.
     XSync(display, False);
+    return {request.requestor, property, request.target};
 }
 
 // A requestor that gave up may be gone by the time it is answered: the error is no concern.
@@ -89,9 +106,12 @@ int ignoreError(Display*, XErrorEvent*) { return 0; }
 
 int main(int argc, char** argv)
 {
-    const long seconds = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 600;
-    if (argc > 2 || seconds <= 0) {
-        std::fprintf(stderr, "usage: %s [SECONDS]\n", argv[0]);
+    int first = 1;
+    const bool listTargets = argc > first && std::strcmp(argv[first], "--targets") == 0;
+    first += listTargets;
+    const long seconds = argc > first ? std::strtol(argv[first], nullptr, 10) : 600;
+    if (argc > first + 1 || seconds <= 0) {
+        std::fprintf(stderr, "usage: %s [--targets] [SECONDS]\n", argv[0]);
         return 2;
     }
     Display* display = XOpenDisplay(nullptr);
@@ -103,6 +123,7 @@ int main(int argc, char** argv)
     const Atoms atoms{XInternAtom(display, "CLIPBOARD", False),
                       XInternAtom(display, "TARGETS", False),
                       XInternAtom(display, "UTF8_STRING", False),
+                      XInternAtom(display, "COMPOUND_TEXT", False),
                       XInternAtom(display, "TEXT", False),
                       XInternAtom(display, "text/plain", False),
                       XInternAtom(display, "text/plain;charset=utf-8", False)};
@@ -132,6 +153,13 @@ int main(int argc, char** argv)
     bool answering = false;
     std::string text;
     std::vector<XSelectionRequestEvent> unanswered;
+    std::vector<Given> given;
+    auto answerRequest = [&](const XSelectionRequestEvent& request) {
+        const Given answered = answer(display, atoms, request, text);
+        if (answered.property != None)
+            given.push_back(answered);
+        std::printf("answered %s %ld\n", nameOf(display, request.target).c_str(), elapsedMs());
+    };
     std::string input;
     const auto deadline = start + std::chrono::seconds(seconds);
     while (std::chrono::steady_clock::now() < deadline) {
@@ -141,14 +169,24 @@ int main(int argc, char** argv)
                 std::printf("lost %ld\n", elapsedMs());
                 return 1;
             }
+            if (event.type == PropertyNotify && event.xproperty.state == PropertyDelete) {
+                for (auto it = given.begin(); it != given.end(); ++it) {
+                    if (it->requestor == event.xproperty.window &&
+                        it->property == event.xproperty.atom) {
+                        std::printf("read %s %ld\n", nameOf(display, it->target).c_str(),
+                                    elapsedMs());
+                        std::fflush(stdout);
+                        given.erase(it);
+                        break;
+                    }
+                }
+            }
             if (event.type != SelectionRequest)
                 continue;
             const XSelectionRequestEvent& request = event.xselectionrequest;
             std::printf("request %s %ld\n", nameOf(display, request.target).c_str(), elapsedMs());
-            if (answering) {
-                answer(display, atoms, request, text);
-                std::printf("answered %s %ld\n", nameOf(display, request.target).c_str(),
-                            elapsedMs());
+            if (answering || (listTargets && request.target == atoms.targets)) {
+                answerRequest(request);
             } else {
                 unanswered.push_back(request);
             }
@@ -170,11 +208,8 @@ int main(int argc, char** argv)
             if (command.compare(0, 7, "answer ") == 0) {
                 answering = true;
                 text = command.substr(7);
-                for (const XSelectionRequestEvent& request : unanswered) {
-                    answer(display, atoms, request, text);
-                    std::printf("answered %s %ld\n", nameOf(display, request.target).c_str(),
-                                elapsedMs());
-                }
+                for (const XSelectionRequestEvent& request : unanswered)
+                    answerRequest(request);
                 unanswered.clear();
             } else if (command == "hang") {
                 answering = false;
