@@ -27,10 +27,11 @@ extern char** environ;
 namespace {
 
 // tests/hung_clipboard_owner, started for one case: it owns the clipboard from owns() on and
-// answers nothing until answer(). It ends with the case, when its input closes.
+// answers nothing until answer(), or, listing its targets, nothing but the request for the list.
+// It ends with the case, when its input closes.
 class ClipboardOwner {
 public:
-    ClipboardOwner()
+    explicit ClipboardOwner(bool listsTargets = false)
     {
         int input[2], output[2];
         if (pipe2(input, O_CLOEXEC) != 0 || pipe2(output, O_CLOEXEC) != 0) {
@@ -41,9 +42,13 @@ public:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
         posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
-        std::string program = CALQUO_HUNG_CLIPBOARD_OWNER, seconds = "600";
-        char* argv[] = {&program[0], &seconds[0], nullptr};
-        if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ) != 0) {
+        std::string program = CALQUO_HUNG_CLIPBOARD_OWNER, targets = "--targets", seconds = "600";
+        std::vector<char*> argv{&program[0]};
+        if (listsTargets)
+            argv.push_back(&targets[0]);
+        argv.push_back(&seconds[0]);
+        argv.push_back(nullptr);
+        if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) {
             ADD_FAILURE() << "could not start " << program;
             pid = -1;
         }
@@ -168,21 +173,24 @@ protected:
 };
 
 // Keys pressed after a paste from an owner that never answers go on within two seconds, the
-// paste having done nothing.
+// paste having done nothing; and from one that lists its targets and then answers no more, as a
+// program that stopped responding after it had copied.
 TEST_F(PendingPasteTest, KeysGoOnWithinTwoSeconds)
 {
     const struct {
         const char* keys;
         const char* shown;
+        bool listsTargets;
     } kRows[] = {
-        {"ctrl+v 7 8", "78"},
-        {"shift+Insert 7 8", "78"},
-        {"1 2 ctrl+v 3", "123"},
-        {"1 2 KP_Add ctrl+v 3 Return", "15.0000"},
+        {"ctrl+v 7 8", "78", false},
+        {"shift+Insert 7 8", "78", false},
+        {"1 2 ctrl+v 3", "123", false},
+        {"1 2 KP_Add ctrl+v 3 Return", "15.0000", false},
+        {"ctrl+v 7 8", "78", true},
     };
     for (const auto& row : kRows) {
-        SCOPED_TRACE(row.keys);
-        ClipboardOwner owner;
+        SCOPED_TRACE(std::string(row.keys) + (row.listsTargets ? ", the targets listed" : ""));
+        ClipboardOwner owner(row.listsTargets);
         ASSERT_TRUE(owner.owns());
         reopenWindow();
         pressAndExpect(owner, row.keys, row.shown);
