@@ -151,7 +151,8 @@ protected:
         const wxStopWatch sincePressed;
         waitForKeys(presses);
         expectShownWithinTwoSeconds(want, sincePressed, owner);
-        EXPECT_GT(owner.count("request"), requests) << "the paste did not ask the clipboard's owner";
+        EXPECT_GT(owner.count("request"), requests)
+            << "the paste did not ask the clipboard's owner";
     }
 
     // Clicks the button through the X server, as the mouse does, and waits until the window has
@@ -162,8 +163,8 @@ protected:
         ASSERT_NE(nullptr, target) << "no button with id " << id;
         wxUIActionSimulator simulator;
         simulator.MouseMove(target->GetScreenRect().GetPosition() + target->GetSize() / 2);
-        ASSERT_TRUE(yieldUntil([&] { return target->GetScreenRect().Contains(wxGetMousePosition()); },
-                               kWaitMs))
+        ASSERT_TRUE(yieldUntil(
+            [&] { return target->GetScreenRect().Contains(wxGetMousePosition()); }, kWaitMs))
             << "the pointer never reached the button with id " << id;
         const int clicks = counter.clicks;
         simulator.MouseClick();
@@ -244,7 +245,8 @@ TEST_F(PendingPasteTest, AClickWaitsBehindThePaste)
         const wxStopWatch sincePressed;
         waitForKeys(presses);
         expectShownWithinTwoSeconds(row.shown, sincePressed, owner);
-        EXPECT_GT(owner.count("request"), requests) << "the paste did not ask the clipboard's owner";
+        EXPECT_GT(owner.count("request"), requests)
+            << "the paste did not ask the clipboard's owner";
     }
 }
 
