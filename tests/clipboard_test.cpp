@@ -3,20 +3,13 @@
 // what the calculator copies and copies what it pastes. The rows are those of
 // clipboard_table.txt for the locale this run is in (CALQUO_CLIPBOARD_LOCALE); Calquo.exe is held
 // to the same table under Wine.
-#include "calc_probe.h"
-#include "gui.h"
-
-#include "yield_until.h"
+#include "clipboard_window.h"
 
 #include <gtest/gtest.h>
-#include <wx/app.h>
-#include <wx/uiaction.h>
-#include <wx/utils.h>
 
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -24,38 +17,6 @@
 #include <vector>
 
 namespace {
-
-// The clipboard's owner answers through the display server, and xclip starts for each read: the
-// waits here are longer than the window tests' own.
-constexpr long kWaitMs = 5000;
-
-// Runs a shell command and returns what it printed, the window's events handled meanwhile:
-// the calculator itself answers a program that reads the clipboard it owns.
-std::string runHandlingEvents(const std::string& command)
-{
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        ADD_FAILURE() << "could not run " << command;
-        return "";
-    }
-    const int fd = fileno(pipe);
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-    std::string output;
-    bool ended = false;
-    yieldUntil(
-        [&] {
-            char buffer[4096];
-            ssize_t count;
-            while ((count = read(fd, buffer, sizeof buffer)) > 0)
-                output.append(buffer, static_cast<size_t>(count));
-            ended = count == 0;
-            return ended;
-        },
-        10000);
-    EXPECT_TRUE(ended) << command << " did not end";
-    pclose(pipe);
-    return output;
-}
 
 std::string clipboardText() { return runHandlingEvents("xclip -o -selection clipboard 2>&1"); }
 
@@ -124,75 +85,7 @@ std::vector<Row> tableRows(const std::string& locale)
     return rows;
 }
 
-// The keys as press_keys takes them, KEY*N written out, and how many keys that presses, the
-// modifiers held included.
-std::pair<std::string, int> pressKeysArguments(const std::string& keys)
-{
-    std::string arguments;
-    int presses = 0;
-    std::istringstream tokens(keys);
-    for (std::string token; tokens >> token;) {
-        int count = 1;
-        if (const size_t star = token.find('*'); star != std::string::npos) {
-            count = std::stoi(token.substr(star + 1));
-            token.erase(star);
-        }
-        int modifiers = 0;
-        for (const char* modifier : {"shift+", "ctrl+", "alt+"})
-            modifiers += token.find(modifier) != std::string::npos;
-        for (int i = 0; i < count; ++i)
-            arguments += " " + token;
-        presses += count * (1 + modifiers);
-    }
-    return {arguments, presses};
-}
-
-class ClipboardTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        frame = new Probe;
-        frame->Show();
-        ASSERT_TRUE(yieldUntil([&] { return frame->IsShownOnScreen(); }, kWaitMs));
-        frame->Raise();
-        // Without a window manager the keyboard follows the pointer: keep it over the window.
-        wxUIActionSimulator().MouseMove(frame->GetScreenRect().GetPosition() + wxSize(120, 300));
-        wxWindow* target = frame->FindWindow(ID_NUM5);
-        target->SetFocus();
-        ASSERT_TRUE(yieldUntil([&] { return wxWindow::FindFocus() == target; }, kWaitMs));
-        wxEvtHandler::AddFilter(&keyCounter);
-    }
-    void TearDown() override
-    {
-        wxEvtHandler::RemoveFilter(&keyCounter);
-        delete frame;
-        wxYield();
-    }
-
-    // Presses the keys and waits until the window has had every one of them.
-    void press(const std::string& keys)
-    {
-        const auto [arguments, presses] = pressKeysArguments(keys);
-        keyCounter.released = 0;
-        EXPECT_EQ("", runHandlingEvents(CALQUO_PRESS_KEYS + arguments + " 2>&1"));
-        EXPECT_TRUE(yieldUntil([&] { return keyCounter.released >= presses; }, kWaitMs))
-            << keyCounter.released << " of " << presses << " keys arrived";
-    }
-
-    wxString shown() const { return frame->display->GetValue(); }
-
-    // Counts the keys released in the program: a key is released once its press is handled.
-    struct KeyCounter : wxEventFilter {
-        int FilterEvent(wxEvent& event) override
-        {
-            released += event.GetEventType() == wxEVT_KEY_UP;
-            return Event_Skip;
-        }
-        int released = 0;
-    } keyCounter;
-
-    Probe* frame = nullptr;
-};
+using ClipboardTest = ClipboardWindowTest;
 
 TEST_F(ClipboardTest, Table)
 {

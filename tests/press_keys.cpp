@@ -7,6 +7,8 @@
 //                layout's level-three shift (AltGr), and they combine (shift+altgr+N)
 //   numlock-on   Num Lock turned on, if it is off
 //   numlock-off  Num Lock turned off, if it is on
+//   group-N      the layout group N (1 to 4) of a keymap of several layouts locked, as a layout
+//                switch does: setxkbmap us,hu then group-2 types on the Hungarian layout
 // The keys go to whichever window has the keyboard focus. Exits once the server has them all.
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
@@ -57,7 +59,7 @@ int main(int argc, char** argv)
 {
     if (argc < 2) {
         std::fprintf(stderr, "usage: %s KEY...  (KEY: N, D, NAME, shift+KEY, ctrl+KEY, alt+KEY, altgr+KEY, "
-                             "numlock-on or numlock-off)\n", argv[0]);
+                             "numlock-on, numlock-off or group-N)\n", argv[0]);
         return 2;
     }
     Display* display = XOpenDisplay(nullptr);
@@ -70,6 +72,15 @@ int main(int argc, char** argv)
         if (std::strcmp(key, "numlock-on") == 0 || std::strcmp(key, "numlock-off") == 0) {
             if (numLockOn(display) != (std::strcmp(key, "numlock-on") == 0))
                 tap(display, XKeysymToKeycode(display, XK_Num_Lock));
+            continue;
+        }
+        if (std::strncmp(key, "group-", 6) == 0) {
+            const long group = std::strtol(key + 6, nullptr, 10);
+            if (group < 1 || group > 4) {
+                std::fprintf(stderr, "not a group: %s\n", key);
+                return 2;
+            }
+            XkbLockGroup(display, XkbUseCoreKbd, static_cast<unsigned>(group - 1));
             continue;
         }
         std::vector<KeySym> modifiers;

@@ -1,0 +1,122 @@
+#!/usr/bin/env bash
+# Calquo.exe under Wine, pasting from an X client that stopped responding after it had copied:
+# hung_clipboard_owner (built natively) owns the X server's CLIPBOARD selection, answers the
+# request for its list of targets, which Wine makes as soon as the owner changes, and no other.
+# Wine then has the program's GetClipboardData wait while it asks the owner for each text target
+# in turn, half a second each. Keys pressed after Ctrl+V must show within two seconds, in their
+# order, typing what they typed when pressed (the Lithuanian number row's AltGr digits). Each row
+# starts the program afresh, since Wine reads the keyboard layout when a program starts.
+# Usage: wine_hung_clipboard_test.sh Calquo.exe hung_clipboard_owner press_keys display_text.exe
+#                                    close_window [wine]
+set -euo pipefail
+# shellcheck source=tests/program.sh
+source "$(dirname "${BASH_SOURCE[0]}")/program.sh"
+exe=$1
+owner=$2
+press_keys=$3
+display_text=$4
+CALQUO_CLOSE_WINDOW=$5
+wine=${6:-wine}
+work=$(mktemp -d)
+owner_pid=
+failures=0
+rows=0
+
+stop_owner() {
+    if [ -n "$owner_pid" ]; then
+        exec {owner_input}>&-
+        wait "$owner_pid" || true
+        owner_pid=
+    fi
+}
+cleanup() {
+    calquo_stop
+    stop_owner
+    setxkbmap us
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+trim() {
+    local text=$1
+    text=${text#"${text%%[! ]*}"}
+    printf '%s' "${text%"${text##*[! ]}"}"
+}
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+display() { "$wine" "$display_text" 2>/dev/null | tr -d '\r' || true; }
+display_is() { [ "$(display)" = "$1" ]; }
+# Waits up to SECONDS for the owner to report a line matching the pattern.
+owner_reported() {
+    local pattern=$1 seconds=$2
+    for _ in $(seq $((seconds * 10))); do
+        grep -qE "$pattern" "$work/owner.log" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# LAYOUT | KEYS | DISPLAY AFTER
+while IFS='|' read -r layout keys shown; do
+    layout=$(trim "$layout") keys=$(trim "$keys") shown=$(trim "$shown")
+    case "$layout" in "" | "#"*) continue ;; esac
+    rows=$((rows + 1))
+    label="$layout: $keys"
+    setxkbmap "$layout"
+    calquo_start "$wine" "$exe"
+    if ! calquo_wait_window Calquo || ! calquo_wait -t 10 display_is 0; then
+        echo "FAIL: $label: the program did not start" >&2
+        exit 1
+    fi
+
+    # The owner's input is a pipe the script holds open: closing it ends the owner.
+    rm -f "$work/owner.in" "$work/owner.log"
+    mkfifo "$work/owner.in"
+    "$owner" --targets 600 <"$work/owner.in" >"$work/owner.log" &
+    owner_pid=$!
+    exec {owner_input}>"$work/owner.in"
+    # Wine asks for the list as the owner changes, and has read it once it deleted it.
+    if ! owner_reported '^read TARGETS' 10; then
+        echo "FAIL: $label: Wine did not read the owner's targets; the owner reported:" \
+            "$(tr '\n' ' ' <"$work/owner.log")" >&2
+        exit 1
+    fi
+
+    # shellcheck disable=SC2086
+    "$press_keys" $keys
+    pressed=$(now_ms)
+    took=
+    for _ in $(seq 100); do
+        if display_is "$shown"; then
+            took=$(($(now_ms) - pressed))
+            break
+        fi
+        sleep 0.05
+    done
+    asked=$(awk '$1 == "request" && $2 != "TARGETS" { printf " %s", $2 }' "$work/owner.log")
+    if [ -z "$asked" ]; then
+        echo "FAIL: $label: the paste did not reach the clipboard's owner: the row tested" \
+            "nothing" >&2
+        failures=$((failures + 1))
+    elif [ -z "$took" ]; then
+        echo "FAIL: $label: the display shows [$(display)], not [$shown]; the owner was asked" \
+            "for$asked" >&2
+        failures=$((failures + 1))
+    elif [ "$took" -gt 2000 ]; then
+        echo "FAIL: $label: the display showed [$shown] only $took ms after the keys; the owner" \
+            "was asked for$asked" >&2
+        failures=$((failures + 1))
+    else
+        echo "ok: $label: [$shown] $took ms after the keys"
+    fi
+    stop_owner
+    calquo_close Calquo || { echo "FAIL: $label: the window did not close" >&2; exit 1; }
+done <<'ROWS'
+us | ctrl+v 7 8                  | 78
+us | 1 2 ctrl+v 3                | 123
+us | 1 2 KP_Add ctrl+v 3 Return  | 15.0000
+# Lithuanian: the digits on AltGr, and with Shift and AltGr
+lt | ctrl+v shift+altgr+16 altgr+17 | 78
+ROWS
+
+[ "$failures" = 0 ] || { echo "FAIL: $failures of $rows rows" >&2; exit 1; }
+echo "PASS: keys after a paste from an owner that does not answer, $rows rows"
