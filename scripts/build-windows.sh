@@ -40,13 +40,17 @@ step "building in $build"
 options=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DwxWidgets_ROOT_DIR="$toolkit"
          -DCMAKE_BUILD_TYPE=Release -DCALQUO_WERROR=ON)
 if [ "$testing" = 1 ]; then
-    # The start test closes the program's window from outside with a native X client, and the
-    # layout test presses keys with another.
+    # The start test closes the program's window from outside with a native X client, the
+    # layout test presses keys with another, and the hung clipboard's test owns the clipboard
+    # with a third.
     mkdir -p "$build"
     g++ -O2 -Wall -Wextra -Werror "$root/tests/close_window.cpp" -lX11 -o "$build/close_window"
     g++ -O2 -Wall -Wextra -Werror "$root/tests/press_keys.cpp" -lX11 -lXtst -o "$build/press_keys"
+    g++ -O2 -Wall -Wextra -Werror "$root/tests/hung_clipboard_owner.cpp" -lX11 \
+        -o "$build/hung_clipboard_owner"
     options+=(-DCALQUO_TESTS=ON -DCALQUO_CLOSE_WINDOW="$build/close_window"
-              -DCALQUO_PRESS_KEYS="$build/press_keys")
+              -DCALQUO_PRESS_KEYS="$build/press_keys"
+              -DCALQUO_HUNG_CLIPBOARD_OWNER="$build/hung_clipboard_owner")
 else
     options+=(-DCALQUO_TESTS=OFF)
 fi
