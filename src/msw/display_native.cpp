@@ -38,6 +38,16 @@ int lineHeight(HWND window)
     return metrics.tmHeight;
 }
 
+// The brush of a read-only edit control's background: the one its parent gives it, or else the
+// colour of dialogs.
+HBRUSH backgroundBrush(HWND window, HDC dc)
+{
+    const auto brush = reinterpret_cast<HBRUSH>(SendMessageW(
+        GetParent(window), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
+        reinterpret_cast<LPARAM>(window)));
+    return brush != nullptr ? brush : GetSysColorBrush(COLOR_BTNFACE);
+}
+
 // Paints the bands in the colour the control's parent gives its client area.
 void paintBands(HWND window)
 {
@@ -51,11 +61,7 @@ void paintBands(HWND window)
     const RECT above{client.left, client.top - LOWORD(bands), client.right, client.top};
     const RECT below{client.left, client.bottom, client.right, client.bottom + HIWORD(bands)};
     HDC dc = GetWindowDC(window);
-    auto brush = reinterpret_cast<HBRUSH>(SendMessageW(GetParent(window), WM_CTLCOLORSTATIC,
-                                                       reinterpret_cast<WPARAM>(dc),
-                                                       reinterpret_cast<LPARAM>(window)));
-    if (brush == nullptr)
-        brush = GetSysColorBrush(COLOR_BTNFACE);
+    const HBRUSH brush = backgroundBrush(window, dc);
     FillRect(dc, &above, brush);
     FillRect(dc, &below, brush);
     ReleaseDC(window, dc);
@@ -205,11 +211,7 @@ void paintCutMark(HWND window, const CutMark& mark)
     const LRESULT start = SendMessageW(window, EM_POSFROMCHAR, 0, 0);
     const bool atStart = static_cast<short>(LOWORD(start)) >= format.left;
     HDC dc = GetDC(window);
-    auto brush = reinterpret_cast<HBRUSH>(SendMessageW(GetParent(window), WM_CTLCOLORSTATIC,
-                                                       reinterpret_cast<WPARAM>(dc),
-                                                       reinterpret_cast<LPARAM>(window)));
-    if (brush == nullptr)
-        brush = GetSysColorBrush(COLOR_BTNFACE);
+    const HBRUSH brush = backgroundBrush(window, dc);
     const RECT strip{format.right, client.top, client.right, client.bottom};
     FillRect(dc, &strip, brush);
     if (!atStart) {
