@@ -178,41 +178,27 @@ void setClipboardText(wxWindow*, const wxString& text)
 namespace {
 
 // A request for the clipboard's text, answered once: by the clipboard's owner, or by the wait
-// for it running out. GTK's callback and the wait each hold it until they have run.
+// for it running out. GTK calls back for every request, with nothing once it gives up itself: its
+// callback ends the request, the wait with it.
 struct ClipboardRequest {
-    std::function<void(const std::optional<std::string>&)> done;
-    guint wait = 0;  // the wait's source, until it has run or is removed
-    int holders = 2;
+    std::function<void(const std::optional<std::string>&)> done;  // empty once answered
+    guint wait = 0;  // the wait's source, until it has run
 };
-
-void letGo(ClipboardRequest* request, int holders = 1)
-{
-    request->holders -= holders;
-    if (request->holders == 0)
-        delete request;
-}
 
 void answer(ClipboardRequest* request, const std::optional<std::string>& text)
 {
-    if (!request->done)
-        return;
-    const auto done = std::move(request->done);
-    request->done = nullptr;
-    done(text);
+    if (const auto done = std::move(request->done)) {
+        request->done = nullptr;
+        done(text);
+    }
 }
 
 void textReceived(GtkClipboard*, const gchar* text, gpointer data)
 {
-    auto* request = static_cast<ClipboardRequest*>(data);
-    answer(request, text ? std::optional<std::string>(text) : std::nullopt);
-    int done = 1;
-    if (request->wait != 0) {
-        // The wait is over too.
+    const std::unique_ptr<ClipboardRequest> request(static_cast<ClipboardRequest*>(data));
+    if (request->wait != 0)
         g_source_remove(request->wait);
-        request->wait = 0;
-        ++done;
-    }
-    letGo(request, done);
+    answer(request.get(), text ? std::optional<std::string>(text) : std::nullopt);
 }
 
 gboolean waitEnded(gpointer data)
@@ -220,7 +206,6 @@ gboolean waitEnded(gpointer data)
     auto* request = static_cast<ClipboardRequest*>(data);
     request->wait = 0;
     answer(request, std::nullopt);
-    letGo(request);
     return G_SOURCE_REMOVE;
 }
 
