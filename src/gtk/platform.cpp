@@ -138,7 +138,9 @@ bool isKeypadDecimal(const wxKeyEvent& event, const Press& press)
 
 // The toolkit reports a key's GDK key value as its raw code and its hardware code as its raw
 // flags. The press's modifiers and layout group are read now, while GTK dispatches it: a key
-// kept for later (behind a paste) keeps what it does now.
+// kept for later (behind a paste) keeps what it does now. The window manager takes the window's
+// own keys (Alt+F4, Alt+Space) before the window sees them: no key goes on to GTK, where the
+// focused control would handle it.
 KeyCommand translateKey(const wxKeyEvent& event)
 {
     if (event.GetKeyCode() == WXK_TAB)

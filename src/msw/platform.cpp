@@ -47,6 +47,26 @@ constexpr struct {
     {VK_RETURN, KeyCommand::Equals},  // the main and the keypad Enter alike
 };
 
+// Windows itself gives a window the keys held with Alt and F10: the window's default handling
+// turns Alt+F4 into Close, Alt+Space into its window menu, Alt with a letter into a menu's key,
+// F10 into the menu, where no window manager takes them first. Alt is held alone, not as AltGr,
+// which Windows reports as Ctrl+Alt; a modifier key pressed by itself is no such key, and a
+// press of Alt alone would leave the next keys to the menu. Shift+F10 is the focused control's
+// context menu, which is its own handling.
+bool isSystemKey(const wxKeyEvent& event)
+{
+    switch (event.GetKeyCode()) {
+    case WXK_ALT:
+    case WXK_SHIFT:
+    case WXK_CONTROL:
+        return false;
+    case WXK_F10:
+        return !event.ControlDown() && !event.ShiftDown();
+    default:
+        return event.AltDown() && !event.ControlDown();
+    }
+}
+
 }  // namespace
 
 // The toolkit reports a key's virtual-key code as its raw code. The keypad's digits are
@@ -68,6 +88,8 @@ KeyCommand translateKey(const wxKeyEvent& event)
     for (const auto& key : kKeyTable)
         if (key.virtualKey == virtualKey)
             return {key.command};
+    if (isSystemKey(event))
+        return {KeyCommand::System};
     return {};
 }
 
