@@ -143,7 +143,8 @@ void NumberDisplay::countSurelyFittingCharacters()
 
 // A text too long for the smallest size is shown from its start, where a number's leading
 // digits are, and where it is cut a mark says that it goes on and gives its magnitude
-// ("… ≈1.3611e+39"); its tooltip gives the magnitude and all of its digits.
+// ("… ≈1.3611e+39"); its tooltip gives the magnitude and all of its digits, its description for
+// screen readers the magnitude alone.
 void NumberDisplay::fitFont()
 {
     // The text is fitted to the whole area, the mark's strip included.
@@ -184,12 +185,17 @@ void NumberDisplay::fitFont()
         SetInsertionPoint(0);
         const wxString magnitude = scientificForm(text);
         showCutMark(this, L"\u2026 \u2248" + magnitude);
-        wxString tip = L"\u2248 " + magnitude;
+        const wxString about = L"\u2248 " + magnitude;
+        wxString tip = about;
         for (size_t at = 0; at < text.length(); at += kTipLineLength)
             tip += "\n" + text.Mid(at, kTipLineLength);
         SetToolTip(tip);
+        // A screen reader reads the number itself as the display's text: its description gives
+        // the magnitude alone, where the tooltip's digits would have it read the number twice.
+        setAccessibleDescription(this, about);
     } else if (overflows) {
         UnsetToolTip();
+        setAccessibleDescription(this, wxEmptyString);
     }
     overflows = tooLong;
 }

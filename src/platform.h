@@ -101,6 +101,10 @@ NumberMarks userNumberMarks();
 // Gives a control the name a screen reader speaks for it in place of its label.
 void setAccessibleName(wxWindow* control, const wxString& name);
 
+// Gives a control the description a screen reader reads for it, in place of its tooltip; an
+// empty one gives it none.
+void setAccessibleDescription(wxWindow* control, const wxString& description);
+
 // Has a screen reader speak the display's new text once, whichever control of the window has
 // the focus. name is the display's own name, as given to setAccessibleName.
 void announce(wxTextCtrl* display, const wxString& name, const wxString& text);

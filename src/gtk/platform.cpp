@@ -259,6 +259,13 @@ void setAccessibleName(wxWindow* control, const wxString& name)
     atk_object_set_name(gtk_widget_get_accessible(control->GetHandle()), name.utf8_str());
 }
 
+// GTK describes a control by its tooltip until it is given a description of its own.
+void setAccessibleDescription(wxWindow* control, const wxString& description)
+{
+    atk_object_set_description(gtk_widget_get_accessible(control->GetHandle()),
+                               description.utf8_str());
+}
+
 // The screen reader of GNOME speaks an object of role notification that starts showing, whatever
 // has the focus, and ignores the accessibility bus's announcement events. So the window keeps one
 // such object beside its controls, made on first use; its name is the text to speak, and each

@@ -324,8 +324,8 @@ LRESULT CALLBACK clearPropertiesProc(HWND window, UINT message, WPARAM wParam, L
         RemovePropW(window, kHoldsPropertyService);
         RemovePropW(window, kLiveRegion);
         auto* services = reinterpret_cast<IAccPropServices*>(data);
-        MSAAPROPID given[] = {PROPID_ACC_NAME, kLiveSettingProperty};
-        services->ClearHwndProps(window, OBJID_CLIENT, CHILDID_SELF, given, 2);
+        MSAAPROPID given[] = {PROPID_ACC_NAME, PROPID_ACC_DESCRIPTION, kLiveSettingProperty};
+        services->ClearHwndProps(window, OBJID_CLIENT, CHILDID_SELF, given, 3);
         services->Release();
     }
     return DefSubclassProc(window, message, wParam, lParam);
@@ -369,6 +369,23 @@ void setAccessibleName(wxWindow* control, const wxString& name)
     if (IAccPropServices* services = propertyServiceFor(window))
         services->SetHwndPropStr(window, OBJID_CLIENT, CHILDID_SELF, PROPID_ACC_NAME,
                                  name.wc_str());
+}
+
+// Kept by the property service as the name is; an empty description takes the control's own
+// back (an edit control has none).
+void setAccessibleDescription(wxWindow* control, const wxString& description)
+{
+    const HWND window = static_cast<HWND>(control->GetHandle());
+    IAccPropServices* services = propertyServiceFor(window);
+    if (services == nullptr)
+        return;
+    if (description.empty()) {
+        MSAAPROPID given[] = {PROPID_ACC_DESCRIPTION};
+        services->ClearHwndProps(window, OBJID_CLIENT, CHILDID_SELF, given, 1);
+    } else {
+        services->SetHwndPropStr(window, OBJID_CLIENT, CHILDID_SELF, PROPID_ACC_DESCRIPTION,
+                                 description.wc_str());
+    }
 }
 
 // The display is a live region, as a control becomes one without an automation provider of its
