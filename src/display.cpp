@@ -76,7 +76,9 @@ NumberDisplay::NumberDisplay(wxWindow* parent, const wxString& spokenName)
     Bind(wxEVT_TEXT, &NumberDisplay::textChanged, this);
     Bind(wxEVT_SET_FOCUS, &NumberDisplay::focusMoved, this);
     Bind(wxEVT_KILL_FOCUS, &NumberDisplay::focusMoved, this);
+    Bind(wxEVT_LEFT_DOWN, &NumberDisplay::clickStarted, this);
     Bind(wxEVT_LEFT_UP, &NumberDisplay::clickEnded, this);
+    selectWholeOnRepeatedClicks(this);
     announcedText = GetValue();
 }
 
@@ -208,17 +210,28 @@ void NumberDisplay::fitFont()
 // it: when the focus comes or goes (a selection lasts while the display keeps the focus), and
 // when a click ends without a selection. While the mouse selects, the control scrolls as it
 // does. The toolkit and the platform are done with the event first: a click inside a selection
-// places the text cursor only when it ends.
+// places the text cursor only when it ends. The focus a click brings leaves the view to the
+// click: the text cursor it placed is where a drag selects from, and the click's end comes back
+// to the start if it selected nothing.
 void NumberDisplay::focusMoved(wxFocusEvent& event)
 {
     event.Skip();
-    if (overflows)
+    if (event.GetEventType() == wxEVT_KILL_FOCUS)
+        clicking = false;
+    if (overflows && !(clicking && event.GetEventType() == wxEVT_SET_FOCUS))
         CallAfter(&NumberDisplay::returnToStart, false);
+}
+
+void NumberDisplay::clickStarted(wxMouseEvent& event)
+{
+    event.Skip();
+    clicking = true;
 }
 
 void NumberDisplay::clickEnded(wxMouseEvent& event)
 {
     event.Skip();
+    clicking = false;
     if (overflows)
         CallAfter(&NumberDisplay::returnToStart, true);
 }

@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <ostream>
+#include <string>
 #include <vector>
 
 #if !wxUSE_STD_IOSTREAM
@@ -242,6 +243,7 @@ protected:
                 {"0", ID_NUM0}, {"1", ID_NUM1}, {"2", ID_NUM2}, {"3", ID_NUM3}, {"4", ID_NUM4},
                 {"5", ID_NUM5}, {"6", ID_NUM6}, {"7", ID_NUM7}, {"8", ID_NUM8}, {"9", ID_NUM9},
                 {".", ID_DEC},  {"*", ID_MUL},  {"^", ID_POW},  {"=", ID_EQU},  {"+/-", ID_SGN},
+                {"/", ID_DIV},
             };
             int id = wxID_NONE;
             for (const auto& k : kKeys)
@@ -346,5 +348,137 @@ TEST_F(DisplayViewTest, ShowsTheStartWithAMarkWhereTheNumberGoesOn)
     }
     EXPECT_TRUE(someCut) << "no result was wider than the display";
 }
+
+
+// A point of the display's text on the screen, a quarter into the character at index, on the
+// text's line: where a click places the text cursor before that character.
+#ifdef __WXGTK__
+wxPoint characterPoint(wxTextCtrl* display, long index)
+{
+    GtkEntry* entry = GTK_ENTRY(display->GetHandle());
+    PangoLayout* layout = gtk_entry_get_layout(entry);
+    int x = 0, y = 0, lineHeight = 0;
+    gtk_entry_get_layout_offsets(entry, &x, &y);
+    pango_layout_get_pixel_size(layout, nullptr, &lineHeight);
+    const char* text = pango_layout_get_text(layout);
+    PangoRectangle character;
+    pango_layout_index_to_pos(layout, g_utf8_offset_to_pointer(text, index) - text, &character);
+    return display->GetScreenRect().GetPosition() +
+           wxSize(x + PANGO_PIXELS(character.x + character.width / 4), y + lineHeight / 2);
+}
+
+std::string clipboardText()
+{
+    gchar* text = gtk_clipboard_wait_for_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
+    const std::string copied = text ? text : "";
+    g_free(text);
+    return copied;
+}
+#elif defined(__WXMSW__)
+wxPoint characterPoint(wxTextCtrl* display, long index)
+{
+    const HWND window = static_cast<HWND>(display->GetHandle());
+    const LRESULT at = SendMessageW(window, EM_POSFROMCHAR, index, 0);
+    const LRESULT next = SendMessageW(window, EM_POSFROMCHAR, index + 1, 0);
+    RECT format{};
+    SendMessageW(window, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&format));
+    const int left = static_cast<short>(LOWORD(at));
+    POINT point{left + (static_cast<short>(LOWORD(next)) - left) / 4,
+                (format.top + format.bottom) / 2};
+    ClientToScreen(window, &point);
+    return {point.x, point.y};
+}
+
+std::string clipboardText()
+{
+    std::string copied;
+    if (!OpenClipboard(nullptr))
+        return copied;
+    if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+        if (const auto* chars = static_cast<const wchar_t*>(GlobalLock(data))) {
+            copied = wxString(chars).utf8_str().data();
+            GlobalUnlock(data);
+        }
+    }
+    CloseClipboard();
+    return copied;
+}
+#endif
+
+// A double or a triple click on a number selects all of it, the point and the decimals
+// included, wherever it lands; Ctrl+C then copies what is selected.
+TEST_F(DisplayViewTest, ADoubleOrTripleClickSelectsTheWholeNumber)
+{
+    const struct {
+        const char* keys;
+        long at;  // the character clicked
+        int clicks;
+    } kCases[] = {
+        {"1 0 / 3 =", 4, 2},  // on the decimals
+        {"1 0 / 3 =", 0, 2},  // on the units
+        {"2 ^ 1 3 0 =", 5, 2},
+        {"2 ^ 1 3 0 =", 5, 3},
+    };
+    for (const auto& c : kCases) {
+        wxCommandEvent clear(wxEVT_BUTTON, ID_CLEAR);
+        frame->FindWindow(ID_CLEAR)->GetEventHandler()->ProcessEvent(clear);
+        run(c.keys);
+        const wxString text = frame->display->GetValue();
+        SCOPED_TRACE(text + wxString::Format(", %d clicks on character %ld", c.clicks, c.at));
+        settle();
+        sim.MouseMove(characterPoint(frame->display, c.at));
+        settle();
+        if (c.clicks == 3) {
+            sim.MouseClick();
+            sim.MouseDblClick();
+        } else {
+            sim.MouseDblClick();
+        }
+        settle();
+        EXPECT_EQ(text.utf8_string(), frame->display->GetStringSelection().utf8_string());
+        sim.Char('c', wxMOD_CONTROL);
+        EXPECT_TRUE(yieldUntil([&] { return clipboardText() == text.utf8_string(); }))
+            << "Ctrl+C copied " << clipboardText();
+        frame->FindWindow(ID_CLEAR)->SetFocus();
+        settle();
+    }
+}
+
+// A drag that starts in a display that did not have the focus selects from where it starts,
+// and copies the characters it passed over.
+TEST_F(DisplayViewTest, ADragIntoAnUnfocusedDisplaySelectsWhatItPasses)
+{
+    run("2 ^ 1 3 0 =");
+    const wxString text = frame->display->GetValue();
+    for (const bool focused : {false, true}) {
+        SCOPED_TRACE(focused ? "the display focused" : "a button focused");
+        if (focused)
+            frame->display->SetFocus();
+        else
+            frame->FindWindow(ID_CLEAR)->SetFocus();
+        ASSERT_TRUE(yieldUntil([&] { return (wxWindow::FindFocus() == frame->display) == focused; }));
+        settle();
+        const long from = 6, to = 15;
+        const wxPoint start = characterPoint(frame->display, from);
+        const wxPoint end = characterPoint(frame->display, to);
+        sim.MouseMove(start);
+        settle();
+        sim.MouseDown();
+        settle();
+        for (int step = 1; step <= 4; ++step) {
+            sim.MouseMove(start + (end - start) * step / 4);
+            settle();
+        }
+        sim.MouseUp();
+        settle();
+        EXPECT_EQ(text.Mid(from, to - from).utf8_string(),
+                  frame->display->GetStringSelection().utf8_string());
+        sim.Char('c', wxMOD_CONTROL);
+        const std::string want = text.Mid(from, to - from).utf8_string();
+        EXPECT_TRUE(yieldUntil([&] { return clipboardText() == want; }))
+            << "Ctrl+C copied " << clipboardText();
+    }
+}
+
 
 }  // namespace
