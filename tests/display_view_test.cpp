@@ -20,6 +20,7 @@
 #endif
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <ostream>
 #include <string>
@@ -480,5 +481,70 @@ TEST_F(DisplayViewTest, ADragIntoAnUnfocusedDisplaySelectsWhatItPasses)
     }
 }
 
+#ifdef __WXGTK__
+// The theme's focus ring goes round the display whole, a mark drawn or not: in each theme each
+// row of the focused display outside the text's line looks the same under the mark as beside it.
+TEST_F(DisplayViewTest, TheFocusRingStaysWholeUnderTheMark)
+{
+    run("2 ^ 1 3 0 =");
+    frame->display->SetFocus();
+    ASSERT_TRUE(yieldUntil([&] { return wxWindow::FindFocus() == frame->display; }));
+    GtkSettings* settings = gtk_settings_get_default();
+    gchar* theme = nullptr;
+    gboolean dark = FALSE;
+    g_object_get(settings, "gtk-theme-name", &theme, "gtk-application-prefer-dark-theme", &dark,
+                 nullptr);
+    const struct {
+        const char* name;
+        gboolean dark;
+    } kThemes[] = {
+        {"Adwaita", FALSE}, {"Adwaita", TRUE}, {"HighContrast", FALSE},
+        {"HighContrastInverse", FALSE},
+    };
+    GtkWidget* widget = frame->display->GetHandle();
+    for (const auto& t : kThemes) {
+        SCOPED_TRACE(wxString(t.name) + (t.dark ? " dark" : ""));
+        g_object_set(settings, "gtk-theme-name", t.name, "gtk-application-prefer-dark-theme",
+                     t.dark, nullptr);
+        settle();
+        ASSERT_NE(0, gtk_widget_get_state_flags(widget) & GTK_STATE_FLAG_FOCUSED);
+        GtkEntry* entry = GTK_ENTRY(widget);
+        GdkRectangle area;
+        gtk_entry_get_text_area(entry, &area);
+        int x = 0, y = 0, lineHeight = 0;
+        gtk_entry_get_layout_offsets(entry, &x, &y);
+        pango_layout_get_pixel_size(gtk_entry_get_layout(entry), nullptr, &lineHeight);
+        // The number is cut, shown from its start: the mark is drawn.
+        const View view = viewOf(frame->display, L"\u2026 \u22481.3611e+39");
+        ASSERT_GT(view.textWidth, view.area);
+        ASSERT_EQ(0, view.scrolled);
+
+        const int width = gtk_widget_get_allocated_width(widget);
+        const int height = gtk_widget_get_allocated_height(widget);
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+        cairo_t* cr = cairo_create(surface);
+        gtk_widget_draw(widget, cr);
+        cairo_destroy(cr);
+        cairo_surface_flush(surface);
+        const auto* pixels =
+            reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(surface));
+        const int stride = cairo_image_surface_get_stride(surface) / 4;
+        const int under = area.x + area.width - 2;  // in the mark's box, right of its text
+        const int beside = area.x + 2;              // under the number's first character
+        for (int row = 0; row < height; ++row) {
+            if (row >= y && row < y + lineHeight)
+                continue;
+            EXPECT_EQ(pixels[row * stride + beside] & 0xffffff,
+                      pixels[row * stride + under] & 0xffffff)
+                << "row " << row << ", column " << under << " under the mark and " << beside;
+        }
+        cairo_surface_destroy(surface);
+    }
+    g_object_set(settings, "gtk-theme-name", theme, "gtk-application-prefer-dark-theme", dark,
+                 nullptr);
+    g_free(theme);
+    settle();
+}
+#endif
 
 }  // namespace

@@ -226,8 +226,8 @@ void followTextSettings(wxWindow* window)
 // --- the cut mark -----------------------------------------------------------------------------
 
 // The mark is drawn after GTK has drawn the entry, while the entry shows the start of its text:
-// over the character the mark's place begins in and all after it, a box of the entry's own
-// background, and on it the mark, in the entry's font and colour, on its text's line, ending
+// over the character the mark's place begins in and all after it, on the text's line, a box of
+// the entry's own background, and on it the mark, in the entry's font and colour, on its text's line, ending
 // where the text area ends. The handler is connected only while there is a mark, so a text that
 // fits costs no drawing at all.
 namespace {
@@ -266,9 +266,15 @@ gboolean drawCutMark(GtkWidget* widget, cairo_t* cr, gpointer)
     GdkRGBA* background = nullptr;
     gtk_style_context_get(style, gtk_style_context_get_state(style), "background-color",
                           &background, nullptr);
-    if (background != nullptr) {
+    // The box covers the text's line alone: the rest of the text area's height may hold the
+    // theme's focus ring, drawn inside the entry's border.
+    int lineHeight = 0;
+    pango_layout_get_pixel_size(layout, nullptr, &lineHeight);
+    const int top = std::max(area.y, y);
+    const int bottom = std::min(area.y + area.height, y + lineHeight);
+    if (background != nullptr && bottom > top) {
         cairo_save(cr);
-        cairo_rectangle(cr, cut, area.y, area.x + area.width - cut, area.height);
+        cairo_rectangle(cr, cut, top, area.x + area.width - cut, bottom - top);
         gdk_cairo_set_source_rgba(cr, background);
         cairo_fill(cr);
         cairo_restore(cr);
