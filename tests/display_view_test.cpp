@@ -376,9 +376,8 @@ std::string clipboardText()
     return copied;
 }
 #elif defined(__WXMSW__)
-wxPoint characterPoint(wxTextCtrl* display, long index)
+wxPoint characterPoint(HWND window, long index)
 {
-    const HWND window = static_cast<HWND>(display->GetHandle());
     const LRESULT at = SendMessageW(window, EM_POSFROMCHAR, index, 0);
     const LRESULT next = SendMessageW(window, EM_POSFROMCHAR, index + 1, 0);
     RECT format{};
@@ -388,6 +387,11 @@ wxPoint characterPoint(wxTextCtrl* display, long index)
                 (format.top + format.bottom) / 2};
     ClientToScreen(window, &point);
     return {point.x, point.y};
+}
+
+wxPoint characterPoint(wxTextCtrl* display, long index)
+{
+    return characterPoint(static_cast<HWND>(display->GetHandle()), index);
 }
 
 std::string clipboardText()
@@ -446,22 +450,18 @@ TEST_F(DisplayViewTest, ADoubleOrTripleClickSelectsTheWholeNumber)
 }
 
 // A drag that starts in a display that did not have the focus selects from where it starts,
-// and copies the characters it passed over.
+// and copies the characters it passed over. The system's own edit control is the measure on
+// Windows, where it decides which character a point is on: a plain read-only, right-aligned edit
+// control with the same text, font, place and margins (the mark's strip is one) is dragged
+// across the same characters, and the display selects what it selects. (Wine's, with a text
+// wider than its formatting rectangle, takes a point for a character further on by as much as
+// the text is wider, and scrolls to it on the press.)
 TEST_F(DisplayViewTest, ADragIntoAnUnfocusedDisplaySelectsWhatItPasses)
 {
     run("2 ^ 1 3 0 =");
     const wxString text = frame->display->GetValue();
-    for (const bool focused : {false, true}) {
-        SCOPED_TRACE(focused ? "the display focused" : "a button focused");
-        if (focused)
-            frame->display->SetFocus();
-        else
-            frame->FindWindow(ID_CLEAR)->SetFocus();
-        ASSERT_TRUE(yieldUntil([&] { return (wxWindow::FindFocus() == frame->display) == focused; }));
-        settle();
-        const long from = 6, to = 15;
-        const wxPoint start = characterPoint(frame->display, from);
-        const wxPoint end = characterPoint(frame->display, to);
+    const long from = 6, to = 15;
+    const auto drag = [&](wxPoint start, wxPoint end) {
         sim.MouseMove(start);
         settle();
         sim.MouseDown();
@@ -472,11 +472,50 @@ TEST_F(DisplayViewTest, ADragIntoAnUnfocusedDisplaySelectsWhatItPasses)
         }
         sim.MouseUp();
         settle();
-        EXPECT_EQ(text.Mid(from, to - from).utf8_string(),
-                  frame->display->GetStringSelection().utf8_string());
+    };
+    for (const bool focused : {false, true}) {
+        SCOPED_TRACE(focused ? "the display focused" : "a button focused");
+        const auto focus = [&] {
+            if (focused)
+                frame->display->SetFocus();
+            else
+                frame->FindWindow(ID_CLEAR)->SetFocus();
+            ASSERT_TRUE(yieldUntil(
+                [&] { return (wxWindow::FindFocus() == frame->display) == focused; }));
+            settle();
+        };
+#ifdef __WXMSW__
+        const HWND display = static_cast<HWND>(frame->display->GetHandle());
+        const wxRect place = frame->display->GetRect();
+        const HWND plain = CreateWindowExW(
+            static_cast<DWORD>(GetWindowLongPtrW(display, GWL_EXSTYLE)), L"EDIT", text.wc_str(),
+            WS_CHILD | WS_VISIBLE | ES_RIGHT | ES_READONLY | ES_AUTOHSCROLL, place.x, place.y,
+            place.width, place.height, static_cast<HWND>(frame->GetHandle()), nullptr,
+            GetModuleHandleW(nullptr), nullptr);
+        ASSERT_NE(nullptr, plain);
+        SendMessageW(plain, WM_SETFONT, SendMessageW(display, WM_GETFONT, 0, 0), TRUE);
+        SendMessageW(plain, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN,
+                     SendMessageW(display, EM_GETMARGINS, 0, 0));
+        SetWindowPos(plain, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+        focus();
+        if (focused)
+            SetFocus(plain);
+        settle();
+        drag(characterPoint(plain, from), characterPoint(plain, to));
+        DWORD first = 0, last = 0;
+        SendMessageW(plain, EM_GETSEL, reinterpret_cast<WPARAM>(&first),
+                     reinterpret_cast<LPARAM>(&last));
+        DestroyWindow(plain);
+        const wxString selected = text.Mid(first, last - first);
+#else
+        const wxString selected = text.Mid(from, to - from);
+#endif
+        focus();
+        drag(characterPoint(frame->display, from), characterPoint(frame->display, to));
+        EXPECT_EQ(selected.utf8_string(), frame->display->GetStringSelection().utf8_string());
         sim.Char('c', wxMOD_CONTROL);
-        const std::string want = text.Mid(from, to - from).utf8_string();
-        EXPECT_TRUE(yieldUntil([&] { return clipboardText() == want; }))
+        const std::string copied = (selected.empty() ? text : selected).utf8_string();
+        EXPECT_TRUE(yieldUntil([&] { return clipboardText() == copied; }))
             << "Ctrl+C copied " << clipboardText();
     }
 }
