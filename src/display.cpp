@@ -76,7 +76,9 @@ NumberDisplay::NumberDisplay(wxWindow* parent, const wxString& spokenName)
     Bind(wxEVT_TEXT, &NumberDisplay::textChanged, this);
     Bind(wxEVT_SET_FOCUS, &NumberDisplay::focusMoved, this);
     Bind(wxEVT_KILL_FOCUS, &NumberDisplay::focusMoved, this);
+    Bind(wxEVT_LEFT_DOWN, &NumberDisplay::clickStarted, this);
     Bind(wxEVT_LEFT_UP, &NumberDisplay::clickEnded, this);
+    selectWholeOnRepeatedClicks(this);
     announcedText = GetValue();
 }
 
@@ -143,7 +145,8 @@ void NumberDisplay::countSurelyFittingCharacters()
 
 // A text too long for the smallest size is shown from its start, where a number's leading
 // digits are, and where it is cut a mark says that it goes on and gives its magnitude
-// ("… ≈1.3611e+39"); its tooltip gives the magnitude and all of its digits.
+// ("… ≈1.3611e+39"); its tooltip gives the magnitude and all of its digits, its description for
+// screen readers the magnitude alone.
 void NumberDisplay::fitFont()
 {
     // The text is fitted to the whole area, the mark's strip included.
@@ -184,12 +187,17 @@ void NumberDisplay::fitFont()
         SetInsertionPoint(0);
         const wxString magnitude = scientificForm(text);
         showCutMark(this, L"\u2026 \u2248" + magnitude);
-        wxString tip = L"\u2248 " + magnitude;
+        const wxString about = L"\u2248 " + magnitude;
+        wxString tip = about;
         for (size_t at = 0; at < text.length(); at += kTipLineLength)
             tip += "\n" + text.Mid(at, kTipLineLength);
         SetToolTip(tip);
+        // A screen reader reads the number itself as the display's text: its description gives
+        // the magnitude alone, where the tooltip's digits would have it read the number twice.
+        setAccessibleDescription(this, about);
     } else if (overflows) {
         UnsetToolTip();
+        setAccessibleDescription(this, wxEmptyString);
     }
     overflows = tooLong;
 }
@@ -202,17 +210,28 @@ void NumberDisplay::fitFont()
 // it: when the focus comes or goes (a selection lasts while the display keeps the focus), and
 // when a click ends without a selection. While the mouse selects, the control scrolls as it
 // does. The toolkit and the platform are done with the event first: a click inside a selection
-// places the text cursor only when it ends.
+// places the text cursor only when it ends. The focus a click brings leaves the view to the
+// click: the text cursor it placed is where a drag selects from, and the click's end comes back
+// to the start if it selected nothing.
 void NumberDisplay::focusMoved(wxFocusEvent& event)
 {
     event.Skip();
-    if (overflows)
+    if (event.GetEventType() == wxEVT_KILL_FOCUS)
+        clicking = false;
+    if (overflows && !(clicking && event.GetEventType() == wxEVT_SET_FOCUS))
         CallAfter(&NumberDisplay::returnToStart, false);
+}
+
+void NumberDisplay::clickStarted(wxMouseEvent& event)
+{
+    event.Skip();
+    clicking = true;
 }
 
 void NumberDisplay::clickEnded(wxMouseEvent& event)
 {
     event.Skip();
+    clicking = false;
     if (overflows)
         CallAfter(&NumberDisplay::returnToStart, true);
 }

@@ -20,6 +20,7 @@ public:
 private:
     void textChanged(wxCommandEvent& event);
     void focusMoved(wxFocusEvent& event);
+    void clickStarted(wxMouseEvent& event);
     void clickEnded(wxMouseEvent& event);
     void returnToStart(bool keepSelection);
     void resized(wxSizeEvent& event);
@@ -36,6 +37,9 @@ private:
     // waits to be told.
     wxString announcedText;
     bool announcementPending = false;
+
+    // Whether the left mouse button went down in the display and has not come up yet.
+    bool clicking = false;
 
     // The display's font size in points; the width of the widest character it can show, at its
     // full size, and how many characters of any kind therefore fit at that size; the smallest

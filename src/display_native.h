@@ -17,6 +17,10 @@ void hideTextCursor(wxTextCtrl* text);
 // the text.
 void keepTextInPlace(wxTextCtrl* text);
 
+// Has a double or a triple click in a text control select its whole text, as one, leaving the
+// view of it where it is; a drag selects the characters it passes over, as before.
+void selectWholeOnRepeatedClicks(wxTextCtrl* text);
+
 // --- measuring --------------------------------------------------------------------------------
 
 // The width in pixels a text control has for its text: its width less its frame and margins.

@@ -413,10 +413,17 @@ int getDoubleFormat(long double x)
 
 // Every key-down ends here, recognised or not: the key never reaches the focused control,
 // so Enter or Space on a button does not click it. What the key does is worked out as it is
-// pressed (translateKey); while a paste waits it waits behind it, as what it does.
+// pressed (translateKey); while a paste waits it waits behind it, as what it does. The one
+// exception is a key the window system gives the window itself (Alt+F4 closes it, Alt+Space
+// opens its window menu): that goes on, at once, to the system's default handling, which hands
+// it to the window.
 void CalcFrame::keyHandler(wxKeyEvent& event)
 {
     const KeyCommand command = translateKey(event);
+    if (command.kind == KeyCommand::System) {
+        event.Skip();
+        return;
+    }
     if (!paste.keeps(command))
         keyCommand(command);
 }
@@ -441,6 +448,7 @@ void CalcFrame::keyCommand(const KeyCommand& command)
     case KeyCommand::Paste: pasteHandler(); break;
     case KeyCommand::FocusNext: moveFocus(true); break;
     case KeyCommand::FocusPrevious: moveFocus(false); break;
+    case KeyCommand::System:
     case KeyCommand::None: break;
     }
 }

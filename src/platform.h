@@ -32,7 +32,8 @@ void giveIcon(wxTopLevelWindow* window);
 // --- keys -------------------------------------------------------------------------------------
 
 // What a key press does in the calculator: type a digit, press one of the keypad's operators,
-// the point, Backspace or Enter, copy or paste, move the focus, or nothing.
+// the point, Backspace or Enter, copy or paste, move the focus, go on to the window system's own
+// handling of the window (System), or nothing.
 struct KeyCommand {
     enum Kind {
         None,
@@ -48,6 +49,7 @@ struct KeyCommand {
         Paste,
         FocusNext,
         FocusPrevious,
+        System,
     };
     Kind kind = None;
     char digit = 0;  // '0' to '9', for a Digit
@@ -58,7 +60,8 @@ struct KeyCommand {
 // Shift+Tab; a keypad digit, by its raw code, so that a keypad 7 types a 7 whatever the layout
 // prints on it; a digit the key types; the clipboard keys (a digit typed with Ctrl or Shift held
 // stays a digit); the key table (the keypad's operators and decimal key, Backspace, both Enter
-// keys); everything else is nothing.
+// keys); a key the window system gives the window a meaning for, where the port has such keys
+// (System); everything else is nothing.
 KeyCommand translateKey(const wxKeyEvent& event);
 
 // The clipboard keys, the same on every port: Ctrl+C and Ctrl+Insert copy, Ctrl+V and
@@ -97,6 +100,10 @@ NumberMarks userNumberMarks();
 
 // Gives a control the name a screen reader speaks for it in place of its label.
 void setAccessibleName(wxWindow* control, const wxString& name);
+
+// Gives a control the description a screen reader reads for it, in place of its tooltip; an
+// empty one gives it none.
+void setAccessibleDescription(wxWindow* control, const wxString& description);
 
 // Has a screen reader speak the display's new text once, whichever control of the window has
 // the focus. name is the display's own name, as given to setAccessibleName.

@@ -18,6 +18,10 @@ import time
 import pyatspi
 from gi.repository import GLib
 
+# A result too long for the display: a screen reader reads it as the display's text, and its
+# description gives the magnitude alone, not the digits again.
+LONG_RESULT = "1361129467683753853853498429727072845824.0000"
+LONG_DESCRIPTION = "\u2248 1.3611e+39"
 # Each step, and the display texts announced after it, in order.
 STEPS = [
     (("key", "2"), ["2"]),
@@ -31,6 +35,12 @@ STEPS = [
     (("key", "BackSpace"), ["0"]),
     (("key", "4"), ["4"]),
     (("click", "Vymazat vše"), ["0"]),
+    (("key", "2"), ["2"]),
+    (("click", "Mocnina"), ["2.0000"]),
+    (("key", "1"), ["1"]),
+    (("key", "3"), ["13"]),
+    (("key", "0"), ["130"]),
+    (("key", "Return"), [LONG_RESULT]),
 ]
 # The buttons' names in the order Tab reaches them: words where the label is a symbol, spelt
 # in Czech with its diacritics (a Czech voice reads "Deleno" as written, not as "Děleno").
@@ -81,6 +91,7 @@ def check_names(window):
     buttons = [a for a in controls if a.getRole() == pyatspi.ROLE_PUSH_BUTTON]
     if len(texts) != 1 or texts[0].name != "Displej":
         fail("the display's name: %s" % [t.name for t in texts])
+        sys.exit(1)
     if len(buttons) != 23:
         fail("%d push buttons, not 23" % len(buttons))
     names = [b.name for b in buttons]
@@ -94,7 +105,19 @@ def check_names(window):
         fail("two buttons share a name: %s" % names)
     if names != NAMES:
         fail("the buttons' names in Tab order are %s, not %s" % (names, NAMES))
-    return {b.name: b for b in buttons}
+    return texts[0], {b.name: b for b in buttons}
+
+
+def check_long_result(display):
+    """The display's text, name and description once it shows LONG_RESULT."""
+    text = display.queryText()
+    shown = text.getText(0, text.characterCount)
+    description = display.description or ""
+    print("display %r: %r, description %r" % (display.name, shown, description))
+    if shown != LONG_RESULT or display.name != "Displej":
+        fail("the display reads %r, named %r" % (shown, display.name))
+    if description != LONG_DESCRIPTION:
+        fail("the display's description is %r, not %r" % (description, LONG_DESCRIPTION))
 
 
 def main():
@@ -102,7 +125,7 @@ def main():
     process = subprocess.Popen([program])
     try:
         window = find_window()
-        buttons = check_names(window)
+        display, buttons = check_names(window)
         heard = []
 
         def on_showing(event):
@@ -141,6 +164,7 @@ def main():
         print("announced: %s" % heard)
         if heard != expected:
             fail("announced %s, expected %s" % (heard, expected))
+        check_long_result(display)
     finally:
         process.terminate()
         process.wait(timeout=10)

@@ -20,8 +20,10 @@
 #endif
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <ostream>
+#include <string>
 #include <vector>
 
 #if !wxUSE_STD_IOSTREAM
@@ -242,6 +244,7 @@ protected:
                 {"0", ID_NUM0}, {"1", ID_NUM1}, {"2", ID_NUM2}, {"3", ID_NUM3}, {"4", ID_NUM4},
                 {"5", ID_NUM5}, {"6", ID_NUM6}, {"7", ID_NUM7}, {"8", ID_NUM8}, {"9", ID_NUM9},
                 {".", ID_DEC},  {"*", ID_MUL},  {"^", ID_POW},  {"=", ID_EQU},  {"+/-", ID_SGN},
+                {"/", ID_DIV},
             };
             int id = wxID_NONE;
             for (const auto& k : kKeys)
@@ -346,5 +349,241 @@ TEST_F(DisplayViewTest, ShowsTheStartWithAMarkWhereTheNumberGoesOn)
     }
     EXPECT_TRUE(someCut) << "no result was wider than the display";
 }
+
+
+// A point of the display's text on the screen, a quarter into the character at index, on the
+// text's line: where a click places the text cursor before that character.
+#ifdef __WXGTK__
+wxPoint characterPoint(wxTextCtrl* display, long index)
+{
+    GtkEntry* entry = GTK_ENTRY(display->GetHandle());
+    PangoLayout* layout = gtk_entry_get_layout(entry);
+    int x = 0, y = 0, lineHeight = 0;
+    gtk_entry_get_layout_offsets(entry, &x, &y);
+    pango_layout_get_pixel_size(layout, nullptr, &lineHeight);
+    const char* text = pango_layout_get_text(layout);
+    PangoRectangle character;
+    pango_layout_index_to_pos(layout, g_utf8_offset_to_pointer(text, index) - text, &character);
+    return display->GetScreenRect().GetPosition() +
+           wxSize(x + PANGO_PIXELS(character.x + character.width / 4), y + lineHeight / 2);
+}
+
+std::string clipboardText()
+{
+    gchar* text = gtk_clipboard_wait_for_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
+    const std::string copied = text ? text : "";
+    g_free(text);
+    return copied;
+}
+#elif defined(__WXMSW__)
+wxPoint characterPoint(HWND window, long index)
+{
+    const LRESULT at = SendMessageW(window, EM_POSFROMCHAR, index, 0);
+    const LRESULT next = SendMessageW(window, EM_POSFROMCHAR, index + 1, 0);
+    RECT format{};
+    SendMessageW(window, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&format));
+    const int left = static_cast<short>(LOWORD(at));
+    POINT point{left + (static_cast<short>(LOWORD(next)) - left) / 4,
+                (format.top + format.bottom) / 2};
+    ClientToScreen(window, &point);
+    return {point.x, point.y};
+}
+
+wxPoint characterPoint(wxTextCtrl* display, long index)
+{
+    return characterPoint(static_cast<HWND>(display->GetHandle()), index);
+}
+
+std::string clipboardText()
+{
+    std::string copied;
+    if (!OpenClipboard(nullptr))
+        return copied;
+    if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+        if (const auto* chars = static_cast<const wchar_t*>(GlobalLock(data))) {
+            copied = wxString(chars).utf8_str().data();
+            GlobalUnlock(data);
+        }
+    }
+    CloseClipboard();
+    return copied;
+}
+#endif
+
+// A double or a triple click on a number selects all of it, the point and the decimals
+// included, wherever it lands; Ctrl+C then copies what is selected.
+TEST_F(DisplayViewTest, ADoubleOrTripleClickSelectsTheWholeNumber)
+{
+    const struct {
+        const char* keys;
+        long at;  // the character clicked
+        int clicks;
+    } kCases[] = {
+        {"1 0 / 3 =", 4, 2},  // on the decimals
+        {"1 0 / 3 =", 0, 2},  // on the units
+        {"2 ^ 1 3 0 =", 5, 2},
+        {"2 ^ 1 3 0 =", 5, 3},
+    };
+    for (const auto& c : kCases) {
+        wxCommandEvent clear(wxEVT_BUTTON, ID_CLEAR);
+        frame->FindWindow(ID_CLEAR)->GetEventHandler()->ProcessEvent(clear);
+        run(c.keys);
+        const wxString text = frame->display->GetValue();
+        SCOPED_TRACE(text + wxString::Format(", %d clicks on character %ld", c.clicks, c.at));
+        settle();
+        sim.MouseMove(characterPoint(frame->display, c.at));
+        settle();
+        if (c.clicks == 3) {
+            sim.MouseClick();
+            sim.MouseDblClick();
+        } else {
+            sim.MouseDblClick();
+        }
+        settle();
+        EXPECT_EQ(text.utf8_string(), frame->display->GetStringSelection().utf8_string());
+        sim.Char('c', wxMOD_CONTROL);
+        EXPECT_TRUE(yieldUntil([&] { return clipboardText() == text.utf8_string(); }))
+            << "Ctrl+C copied " << clipboardText();
+        frame->FindWindow(ID_CLEAR)->SetFocus();
+        settle();
+    }
+}
+
+// A drag that starts in a display that did not have the focus selects from where it starts,
+// and copies the characters it passed over. The system's own edit control is the measure on
+// Windows, where it decides which character a point is on: a plain read-only, right-aligned edit
+// control with the same text, font, place and margins (the mark's strip is one) is dragged
+// across the same characters, and the display selects what it selects. (Wine's, with a text
+// wider than its formatting rectangle, takes a point for a character further on by as much as
+// the text is wider, and scrolls to it on the press.)
+TEST_F(DisplayViewTest, ADragIntoAnUnfocusedDisplaySelectsWhatItPasses)
+{
+    run("2 ^ 1 3 0 =");
+    const wxString text = frame->display->GetValue();
+    const long from = 6, to = 15;
+    const auto drag = [&](wxPoint start, wxPoint end) {
+        sim.MouseMove(start);
+        settle();
+        sim.MouseDown();
+        settle();
+        for (int step = 1; step <= 4; ++step) {
+            sim.MouseMove(start + (end - start) * step / 4);
+            settle();
+        }
+        sim.MouseUp();
+        settle();
+    };
+    for (const bool focused : {false, true}) {
+        SCOPED_TRACE(focused ? "the display focused" : "a button focused");
+        const auto focus = [&] {
+            if (focused)
+                frame->display->SetFocus();
+            else
+                frame->FindWindow(ID_CLEAR)->SetFocus();
+            ASSERT_TRUE(yieldUntil(
+                [&] { return (wxWindow::FindFocus() == frame->display) == focused; }));
+            settle();
+        };
+#ifdef __WXMSW__
+        const HWND display = static_cast<HWND>(frame->display->GetHandle());
+        const wxRect place = frame->display->GetRect();
+        const HWND plain = CreateWindowExW(
+            static_cast<DWORD>(GetWindowLongPtrW(display, GWL_EXSTYLE)), L"EDIT", text.wc_str(),
+            WS_CHILD | WS_VISIBLE | ES_RIGHT | ES_READONLY | ES_AUTOHSCROLL, place.x, place.y,
+            place.width, place.height, static_cast<HWND>(frame->GetHandle()), nullptr,
+            GetModuleHandleW(nullptr), nullptr);
+        ASSERT_NE(nullptr, plain);
+        SendMessageW(plain, WM_SETFONT, SendMessageW(display, WM_GETFONT, 0, 0), TRUE);
+        SendMessageW(plain, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN,
+                     SendMessageW(display, EM_GETMARGINS, 0, 0));
+        SetWindowPos(plain, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+        focus();
+        if (focused)
+            SetFocus(plain);
+        settle();
+        drag(characterPoint(plain, from), characterPoint(plain, to));
+        DWORD first = 0, last = 0;
+        SendMessageW(plain, EM_GETSEL, reinterpret_cast<WPARAM>(&first),
+                     reinterpret_cast<LPARAM>(&last));
+        DestroyWindow(plain);
+        const wxString selected = text.Mid(first, last - first);
+#else
+        const wxString selected = text.Mid(from, to - from);
+#endif
+        focus();
+        drag(characterPoint(frame->display, from), characterPoint(frame->display, to));
+        EXPECT_EQ(selected.utf8_string(), frame->display->GetStringSelection().utf8_string());
+        sim.Char('c', wxMOD_CONTROL);
+        const std::string copied = (selected.empty() ? text : selected).utf8_string();
+        EXPECT_TRUE(yieldUntil([&] { return clipboardText() == copied; }))
+            << "Ctrl+C copied " << clipboardText();
+    }
+}
+
+#ifdef __WXGTK__
+// The theme's focus ring goes round the display whole, a mark drawn or not: in each theme each
+// row of the focused display outside the text's line looks the same under the mark as beside it.
+TEST_F(DisplayViewTest, TheFocusRingStaysWholeUnderTheMark)
+{
+    run("2 ^ 1 3 0 =");
+    frame->display->SetFocus();
+    ASSERT_TRUE(yieldUntil([&] { return wxWindow::FindFocus() == frame->display; }));
+    GtkSettings* settings = gtk_settings_get_default();
+    gchar* theme = nullptr;
+    gboolean dark = FALSE;
+    g_object_get(settings, "gtk-theme-name", &theme, "gtk-application-prefer-dark-theme", &dark,
+                 nullptr);
+    const struct {
+        const char* name;
+        gboolean dark;
+    } kThemes[] = {
+        {"Adwaita", FALSE}, {"Adwaita", TRUE}, {"HighContrast", FALSE},
+        {"HighContrastInverse", FALSE},
+    };
+    GtkWidget* widget = frame->display->GetHandle();
+    for (const auto& t : kThemes) {
+        SCOPED_TRACE(wxString(t.name) + (t.dark ? " dark" : ""));
+        g_object_set(settings, "gtk-theme-name", t.name, "gtk-application-prefer-dark-theme",
+                     t.dark, nullptr);
+        settle();
+        ASSERT_NE(0, gtk_widget_get_state_flags(widget) & GTK_STATE_FLAG_FOCUSED);
+        GtkEntry* entry = GTK_ENTRY(widget);
+        GdkRectangle area;
+        gtk_entry_get_text_area(entry, &area);
+        int x = 0, y = 0, lineHeight = 0;
+        gtk_entry_get_layout_offsets(entry, &x, &y);
+        pango_layout_get_pixel_size(gtk_entry_get_layout(entry), nullptr, &lineHeight);
+        // The number is cut, shown from its start: the mark is drawn.
+        const View view = viewOf(frame->display, L"\u2026 \u22481.3611e+39");
+        ASSERT_GT(view.textWidth, view.area);
+        ASSERT_EQ(0, view.scrolled);
+
+        const int width = gtk_widget_get_allocated_width(widget);
+        const int height = gtk_widget_get_allocated_height(widget);
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+        cairo_t* cr = cairo_create(surface);
+        gtk_widget_draw(widget, cr);
+        cairo_destroy(cr);
+        cairo_surface_flush(surface);
+        const auto* pixels =
+            reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(surface));
+        const int stride = cairo_image_surface_get_stride(surface) / 4;
+        const int under = area.x + area.width - 2;  // in the mark's box, right of its text
+        const int beside = area.x + 2;              // under the number's first character
+        for (int row = 0; row < height; ++row) {
+            if (row >= y && row < y + lineHeight)
+                continue;
+            EXPECT_EQ(pixels[row * stride + beside] & 0xffffff,
+                      pixels[row * stride + under] & 0xffffff)
+                << "row " << row << ", column " << under << " under the mark and " << beside;
+        }
+        cairo_surface_destroy(surface);
+    }
+    g_object_set(settings, "gtk-theme-name", theme, "gtk-application-prefer-dark-theme", dark,
+                 nullptr);
+    g_free(theme);
+    settle();
+}
+#endif
 
 }  // namespace

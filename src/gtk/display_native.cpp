@@ -11,6 +11,7 @@
 #include <pango/pangocairo.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 // GTK draws the text cursor of a focused entry even when it cannot be edited. A transparent
 // cursor colour hides it and nothing else: the focus ring, the text and its place stay.
@@ -38,6 +39,60 @@ void keepTextInPlace(wxTextCtrl* text)
                                    GTK_STYLE_PROVIDER(css),
                                    GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
     g_object_unref(css);
+}
+
+namespace {
+
+// The presses of the left button in a row: how many, and the time and place of the last.
+struct Presses {
+    int count = 0;
+    guint32 time = 0;
+    double x = 0, y = 0;
+};
+
+// GTK's entry takes the press that makes a click double for the start of a selection by words,
+// and the point ends a word. The presses after the first of a row are taken here instead, by
+// GTK's own measure of a double click, and select the whole text; GTK's entry never sees them,
+// nor the drag or the release that follows, and its events of a double and a triple click (which
+// follow the press) neither.
+gboolean pressed(GtkWidget* widget, GdkEventButton* event, gpointer data)
+{
+    auto* presses = static_cast<Presses*>(data);
+    if (event->button != GDK_BUTTON_PRIMARY)
+        return FALSE;
+    if (event->type == GDK_2BUTTON_PRESS || event->type == GDK_3BUTTON_PRESS)
+        return presses->count > 1;
+    if (event->type != GDK_BUTTON_PRESS)
+        return FALSE;
+    gint time = 0, distance = 0;
+    g_object_get(gtk_widget_get_settings(widget), "gtk-double-click-time", &time,
+                 "gtk-double-click-distance", &distance, nullptr);
+    const bool inRow = presses->count > 0 && event->time - presses->time <= guint32(time) &&
+                       std::abs(event->x - presses->x) <= distance &&
+                       std::abs(event->y - presses->y) <= distance;
+    presses->count = inRow ? presses->count + 1 : 1;
+    presses->time = event->time;
+    presses->x = event->x;
+    presses->y = event->y;
+    if (presses->count == 1)
+        return FALSE;
+    if (!gtk_widget_has_focus(widget))
+        gtk_widget_grab_focus(widget);
+    // The cursor goes to the start, the selection's other end to the text's end: the view of a
+    // text longer than the entry stays at its start.
+    GtkEditable* editable = GTK_EDITABLE(widget);
+    gtk_editable_select_region(editable, gtk_entry_get_text_length(GTK_ENTRY(widget)), 0);
+    return TRUE;
+}
+
+}  // namespace
+
+void selectWholeOnRepeatedClicks(wxTextCtrl* text)
+{
+    g_signal_connect_data(text->GetHandle(), "button-press-event", G_CALLBACK(pressed),
+                          new Presses, [](gpointer data, GClosure*) {
+                              delete static_cast<Presses*>(data);
+                          }, GConnectFlags(0));
 }
 
 // --- measuring --------------------------------------------------------------------------------
@@ -171,8 +226,8 @@ void followTextSettings(wxWindow* window)
 // --- the cut mark -----------------------------------------------------------------------------
 
 // The mark is drawn after GTK has drawn the entry, while the entry shows the start of its text:
-// over the character the mark's place begins in and all after it, a box of the entry's own
-// background, and on it the mark, in the entry's font and colour, on its text's line, ending
+// over the character the mark's place begins in and all after it, on the text's line, a box of
+// the entry's own background, and on it the mark, in the entry's font and colour, on its text's line, ending
 // where the text area ends. The handler is connected only while there is a mark, so a text that
 // fits costs no drawing at all.
 namespace {
@@ -211,9 +266,15 @@ gboolean drawCutMark(GtkWidget* widget, cairo_t* cr, gpointer)
     GdkRGBA* background = nullptr;
     gtk_style_context_get(style, gtk_style_context_get_state(style), "background-color",
                           &background, nullptr);
-    if (background != nullptr) {
+    // The box covers the text's line alone: the rest of the text area's height may hold the
+    // theme's focus ring, drawn inside the entry's border.
+    int lineHeight = 0;
+    pango_layout_get_pixel_size(layout, nullptr, &lineHeight);
+    const int top = std::max(area.y, y);
+    const int bottom = std::min(area.y + area.height, y + lineHeight);
+    if (background != nullptr && bottom > top) {
         cairo_save(cr);
-        cairo_rectangle(cr, cut, area.y, area.x + area.width - cut, area.height);
+        cairo_rectangle(cr, cut, top, area.x + area.width - cut, bottom - top);
         gdk_cairo_set_source_rgba(cr, background);
         cairo_fill(cr);
         cairo_restore(cr);

@@ -138,7 +138,9 @@ bool isKeypadDecimal(const wxKeyEvent& event, const Press& press)
 
 // The toolkit reports a key's GDK key value as its raw code and its hardware code as its raw
 // flags. The press's modifiers and layout group are read now, while GTK dispatches it: a key
-// kept for later (behind a paste) keeps what it does now.
+// kept for later (behind a paste) keeps what it does now. The window manager takes the window's
+// own keys (Alt+F4, Alt+Space) before the window sees them: no key goes on to GTK, where the
+// focused control would handle it.
 KeyCommand translateKey(const wxKeyEvent& event)
 {
     if (event.GetKeyCode() == WXK_TAB)
@@ -255,6 +257,13 @@ NumberMarks userNumberMarks()
 void setAccessibleName(wxWindow* control, const wxString& name)
 {
     atk_object_set_name(gtk_widget_get_accessible(control->GetHandle()), name.utf8_str());
+}
+
+// GTK describes a control by its tooltip until it is given a description of its own.
+void setAccessibleDescription(wxWindow* control, const wxString& description)
+{
+    atk_object_set_description(gtk_widget_get_accessible(control->GetHandle()),
+                               description.utf8_str());
 }
 
 // The screen reader of GNOME speaks an object of role notification that starts showing, whatever

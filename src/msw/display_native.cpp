@@ -10,6 +10,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 
 // A read-only edit control of Windows shows its caret only while it has the focus, as every
@@ -138,6 +139,70 @@ void keepTextInPlace(wxTextCtrl* text)
     const HWND window = static_cast<HWND>(text->GetHandle());
     SetWindowSubclass(window, keepTextInPlaceProc, 0, 0);
     SetWindowPos(window, nullptr, 0, 0, 0, 0, kFrameChanged);
+}
+
+namespace {
+
+// The time and place of the last double click in a control, kept with its window.
+struct DoubleClick {
+    LONG time = 0;
+    POINT at{};
+    bool recent = false;
+};
+
+// Selects the whole text, from its end back to its start, so that the view stays at the start.
+void selectWhole(HWND window)
+{
+    if (GetFocus() != window)
+        SetFocus(window);
+    const auto length = static_cast<WPARAM>(GetWindowTextLengthW(window));
+    SendMessageW(window, EM_SETSEL, length, 0);
+}
+
+LRESULT CALLBACK repeatedClicksProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                    UINT_PTR, DWORD_PTR data)
+{
+    auto* last = reinterpret_cast<DoubleClick*>(data);
+    switch (message) {
+    case WM_LBUTTONDBLCLK:
+        last->time = GetMessageTime();
+        last->at = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+        last->recent = true;
+        selectWhole(window);
+        return 0;
+    case WM_LBUTTONDOWN: {
+        // The press after a double click, as soon and as near as a double click's second
+        // press, makes a triple click.
+        const POINT at{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+        const bool triple =
+            last->recent &&
+            static_cast<UINT>(GetMessageTime() - last->time) <= GetDoubleClickTime() &&
+            std::abs(at.x - last->at.x) <= GetSystemMetrics(SM_CXDOUBLECLK) / 2 &&
+            std::abs(at.y - last->at.y) <= GetSystemMetrics(SM_CYDOUBLECLK) / 2;
+        last->recent = false;
+        if (triple) {
+            selectWhole(window);
+            return 0;
+        }
+        break;
+    }
+    case WM_NCDESTROY:
+        RemoveWindowSubclass(window, repeatedClicksProc, 0);
+        delete last;
+        break;
+    }
+    return DefSubclassProc(window, message, wParam, lParam);
+}
+
+}  // namespace
+
+// An edit control selects a word on a double click, by a rule of its own that may take the point
+// for the end of one, and knows no triple click: both are done here. A double click is not
+// handed on to the control, nor to the toolkit, which does nothing with it.
+void selectWholeOnRepeatedClicks(wxTextCtrl* text)
+{
+    SetWindowSubclass(static_cast<HWND>(text->GetHandle()), repeatedClicksProc, 0,
+                      reinterpret_cast<DWORD_PTR>(new DoubleClick));
 }
 
 // An edit control lays its text out in its formatting rectangle: its client area less the margins

@@ -47,6 +47,26 @@ constexpr struct {
     {VK_RETURN, KeyCommand::Equals},  // the main and the keypad Enter alike
 };
 
+// Windows itself gives a window the keys held with Alt and F10: the window's default handling
+// turns Alt+F4 into Close, Alt+Space into its window menu, Alt with a letter into a menu's key,
+// F10 into the menu, where no window manager takes them first. Alt is held alone, not as AltGr,
+// which Windows reports as Ctrl+Alt; a modifier key pressed by itself is no such key, and a
+// press of Alt alone would leave the next keys to the menu. Shift+F10 is the focused control's
+// context menu, which is its own handling.
+bool isSystemKey(const wxKeyEvent& event)
+{
+    switch (event.GetKeyCode()) {
+    case WXK_ALT:
+    case WXK_SHIFT:
+    case WXK_CONTROL:
+        return false;
+    case WXK_F10:
+        return !event.ControlDown() && !event.ShiftDown();
+    default:
+        return event.AltDown() && !event.ControlDown();
+    }
+}
+
 }  // namespace
 
 // The toolkit reports a key's virtual-key code as its raw code. The keypad's digits are
@@ -68,6 +88,8 @@ KeyCommand translateKey(const wxKeyEvent& event)
     for (const auto& key : kKeyTable)
         if (key.virtualKey == virtualKey)
             return {key.command};
+    if (isSystemKey(event))
+        return {KeyCommand::System};
     return {};
 }
 
@@ -302,8 +324,8 @@ LRESULT CALLBACK clearPropertiesProc(HWND window, UINT message, WPARAM wParam, L
         RemovePropW(window, kHoldsPropertyService);
         RemovePropW(window, kLiveRegion);
         auto* services = reinterpret_cast<IAccPropServices*>(data);
-        MSAAPROPID given[] = {PROPID_ACC_NAME, kLiveSettingProperty};
-        services->ClearHwndProps(window, OBJID_CLIENT, CHILDID_SELF, given, 2);
+        MSAAPROPID given[] = {PROPID_ACC_NAME, PROPID_ACC_DESCRIPTION, kLiveSettingProperty};
+        services->ClearHwndProps(window, OBJID_CLIENT, CHILDID_SELF, given, 3);
         services->Release();
     }
     return DefSubclassProc(window, message, wParam, lParam);
@@ -347,6 +369,23 @@ void setAccessibleName(wxWindow* control, const wxString& name)
     if (IAccPropServices* services = propertyServiceFor(window))
         services->SetHwndPropStr(window, OBJID_CLIENT, CHILDID_SELF, PROPID_ACC_NAME,
                                  name.wc_str());
+}
+
+// Kept by the property service as the name is; an empty description takes the control's own
+// back (an edit control has none).
+void setAccessibleDescription(wxWindow* control, const wxString& description)
+{
+    const HWND window = static_cast<HWND>(control->GetHandle());
+    IAccPropServices* services = propertyServiceFor(window);
+    if (services == nullptr)
+        return;
+    if (description.empty()) {
+        MSAAPROPID given[] = {PROPID_ACC_DESCRIPTION};
+        services->ClearHwndProps(window, OBJID_CLIENT, CHILDID_SELF, given, 1);
+    } else {
+        services->SetHwndPropStr(window, OBJID_CLIENT, CHILDID_SELF, PROPID_ACC_DESCRIPTION,
+                                 description.wc_str());
+    }
 }
 
 // The display is a live region, as a control becomes one without an automation provider of its
