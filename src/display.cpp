@@ -23,6 +23,15 @@ const char kDisplayCharacters[] = "0123456789.-infa";
 // A text too long for the display is also shown in its tooltip, in lines of this many characters.
 constexpr size_t kTipLineLength = 50;
 
+// The full size in points, at the desktop's text size where that is larger than usual: where the
+// platform draws texts larger itself (textScale, GTK's text scale), the size stays; on Windows,
+// whose text size grows the system's fonts alone, the display's own font grows with it.
+int fullPointsIn(wxWindow* display)
+{
+    const double scale = std::max(1.0, textSizeScale(display)) / std::max(1.0, textScale(display));
+    return std::max(kDisplayPoints, static_cast<int>(kDisplayPoints * scale + 0.5));
+}
+
 // A number written out in full, in scientific notation with five significant digits:
 // "121932631112635269120.0000" gives "1.2193e+20", "-0.00012340" gives "-1.2340e-4". It is
 // worked out from the digits, as no conversion reaches the smallest results.
@@ -67,9 +76,9 @@ wxString scientificForm(const wxString& text)
 NumberDisplay::NumberDisplay(wxWindow* parent, const wxString& spokenName)
     : wxTextCtrl(parent, wxID_ANY, "0", wxDefaultPosition, wxSize(300, 40),
                  wxTE_READONLY | wxTE_RIGHT),
-      spokenName(spokenName)
+      spokenName(spokenName), fullPoints(fullPointsIn(this))
 {
-    SetFont(wxFont(kDisplayPoints, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL,
+    SetFont(wxFont(fullPoints, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL,
                    false, wxEmptyString, wxFONTENCODING_DEFAULT));
     hideTextCursor(this);
     setAccessibleName(this, spokenName);
@@ -87,7 +96,8 @@ NumberDisplay::NumberDisplay(wxWindow* parent, const wxString& spokenName)
 // ----------------------------------------------------------------------------
 
 // The display shows its whole text in the largest font that holds it, from its full 20 points
-// down to 8; the font is back at 20 points as soon as the text fits there again. Every change of
+// (at the usual text size) down to 8; the font is back at its full size as soon as the text fits
+// there again. Every change of
 // the text comes here, as does every change of the display's width. A text of no more characters
 // than surely fit at 20 points, whichever they are, is not measured.
 void NumberDisplay::startFitting()
@@ -111,7 +121,7 @@ void NumberDisplay::startFitting()
 void NumberDisplay::measureCharacters()
 {
     wxFont full = GetFont();
-    full.SetPointSize(kDisplayPoints);
+    full.SetPointSize(fullPoints);
     widestCharacter = std::max(1, widestCharacterWidth(this, kDisplayCharacters, full));
     smallestPoints = std::max(1, static_cast<int>(kDisplayMinPoints / textScale(this) + 0.01));
 }
@@ -119,6 +129,7 @@ void NumberDisplay::measureCharacters()
 void NumberDisplay::appearanceChanged(wxEvent& event)
 {
     event.Skip();
+    fullPoints = fullPointsIn(this);
     measureCharacters();
     countSurelyFittingCharacters();
     fitFont();
@@ -152,7 +163,7 @@ void NumberDisplay::fitFont()
     // The text is fitted to the whole area, the mark's strip included.
     if (overflows)
         removeCutMark(this);
-    int fittingPoints = kDisplayPoints;
+    int fittingPoints = fullPoints;
     bool tooLong = false;
     wxString text;
     if (GetLastPosition() > surelyFitting) {
@@ -163,11 +174,11 @@ void NumberDisplay::fitFont()
             font.SetPointSize(size);
             return drawnTextWidth(this, text, font) <= area;
         };
-        if (!fits(kDisplayPoints)) {
+        if (!fits(fullPoints)) {
             // Every size up to `fitting` fits and none from `tooWide` on; the gap is halved until
             // they meet. smallestPoints - 1 stands for no size at all.
             int fitting = smallestPoints - 1;
-            int tooWide = kDisplayPoints;
+            int tooWide = fullPoints;
             while (tooWide - fitting > 1) {
                 const int middle = (fitting + tooWide) / 2;
                 (fits(middle) ? fitting : tooWide) = middle;

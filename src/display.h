@@ -41,10 +41,11 @@ private:
     // Whether the left mouse button went down in the display and has not come up yet.
     bool clicking = false;
 
-    // The display's font size in points; the width of the widest character it can show, at its
-    // full size, and how many characters of any kind therefore fit at that size; the smallest
-    // size; whether the text is too long to fit even at the smallest size.
+    // The display's font size in points, and its full size; the width of the widest character it
+    // can show, at its full size, and how many characters of any kind therefore fit at that size;
+    // the smallest size; whether the text is too long to fit even at the smallest size.
     int points = 0;
+    int fullPoints;
     int widestCharacter = 1;
     long surelyFitting = 0;
     int smallestPoints = 1;

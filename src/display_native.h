@@ -38,10 +38,9 @@ int widestCharacterWidth(wxTextCtrl* text, const wxString& characters, const wxF
 // sizes and its texts scale alike.
 double textScale(wxWindow* window);
 
-// Tells a window of each change of the desktop's font or text scale with the event the toolkit
-// sends it for a change of theme (wxEVT_SYS_COLOUR_CHANGED), until the window is destroyed.
-// Windows' settings of the same kind reach a window as a change of its DPI, which the toolkit
-// reports itself.
+// Tells a window of each change of the desktop's font or text scale (on Windows of its text size
+// and fonts) with the event the toolkit sends it for a change of theme
+// (wxEVT_SYS_COLOUR_CHANGED), until the window is destroyed.
 void followTextSettings(wxWindow* window);
 
 // --- the cut mark -----------------------------------------------------------------------------

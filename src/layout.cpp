@@ -1,15 +1,22 @@
 #include "layout.h"
 
+#include "display_native.h"
 #include "platform.h"
 
+#include <wx/event.h>
 #include <wx/toplevel.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
 // The DPI of the layout's sizes.
 constexpr int kLayoutDpi = 96;
+
+// The text size the layout follows: the desktop's, where it is larger than usual. A text smaller
+// than usual leaves the window as it is, its fonts as the desktop makes them.
+double layoutTextScale(wxWindow* window) { return std::max(1.0, textSizeScale(window)); }
 
 // The display fills the top of the window, less a margin of 5 around it (at most 300 wide), 40
 // high. Below it, each button lies in a cell of the grid, 50x30 with a margin of 5 around it, a
@@ -31,16 +38,25 @@ constexpr int kTallButtonHeight = 75;
 const wxSize FrameLayout::kLargest(255, 355);
 const wxSize FrameLayout::kSmallest(250, 350);
 
+// The desktop's fonts and its text size reach the window as a change of its theme would
+// (followTextSettings); each control follows what it draws itself, the display its font.
 FrameLayout::FrameLayout(wxTopLevelWindow* window)
-    : window(window), dpi(layoutDpi(window->GetDPI()))
+    : window(window), dpi(layoutDpi(window->GetDPI())), textScale(layoutTextScale(window))
 {
+    followTextSettings(window);
+    window->Bind(wxEVT_SYS_COLOUR_CHANGED, &FrameLayout::textSettingsChanged, this);
 }
 
 void FrameLayout::open() { openAtSize(window, pixels(kSmallest), pixels(kLargest)); }
 
-// A length of the layout, in pixels at the window's DPI: rounded to the nearest, halves up, as the
-// toolkit's DIP conversion rounds.
-int FrameLayout::pixels(int length) const { return (length * dpi + kLayoutDpi / 2) / kLayoutDpi; }
+// A length of the layout, in pixels at the window's DPI and text size: rounded to the nearest,
+// halves up, as the toolkit's DIP conversion rounds. At the usual text size it is the DPI's
+// scaling alone, to the pixel: the product is whole, and its quotient by 96 is a half exactly or
+// at least 1/96 away from one.
+int FrameLayout::pixels(int length) const
+{
+    return static_cast<int>(std::floor(length * dpi * textScale / kLayoutDpi + 0.5));
+}
 
 wxSize FrameLayout::pixels(const wxSize& size) const
 {
@@ -85,5 +101,22 @@ void FrameLayout::dpiChanged(const wxSize& shownAt)
 {
     dpi = layoutDpi(shownAt);
     limitSize(window, pixels(kSmallest), pixels(kLargest));
+    layOut();
+}
+
+// A change of the desktop's text size lays the window out anew at the new size, as a change of
+// its DPI does, the window taking the size it would open at; the buttons take the desktop's font
+// at its new size first, where the platform does not give it them itself. The controls are told
+// of the change once the window is laid out anew.
+void FrameLayout::textSettingsChanged(wxSysColourChangedEvent& event)
+{
+    event.Skip();
+    const double scale = layoutTextScale(window);
+    if (scale == textScale)
+        return;
+    textScale = scale;
+    for (const auto& place : buttonPlaces)
+        renewLabelFont(place.first);
+    resizeWithin(window, pixels(kSmallest), pixels(kLargest));
     layOut();
 }

@@ -1,5 +1,6 @@
 // The calculator window's layout: where the display and the buttons go, given in pixels at 96 DPI
-// (the toolkit's DIPs), each edge scaled to the DPI the window is laid out at.
+// (the toolkit's DIPs) and at the desktop's usual text size, each edge scaled to the DPI the
+// window is laid out at and to the desktop's text size.
 #pragma once
 
 #include <wx/gdicmn.h>
@@ -7,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+class wxSysColourChangedEvent;
 class wxTopLevelWindow;
 class wxWindow;
 
@@ -17,7 +19,8 @@ public:
     static const wxSize kLargest;
     static const wxSize kSmallest;
 
-    // The layout of a window, scaled to the DPI it is shown at.
+    // The layout of a window, scaled to the DPI it is shown at and to the desktop's text size,
+    // which it follows from then on.
     explicit FrameLayout(wxTopLevelWindow* window);
 
     // Gives the window its largest size and its limits.
@@ -38,11 +41,13 @@ public:
     void dpiChanged(const wxSize& dpi);
 
 private:
+    void textSettingsChanged(wxSysColourChangedEvent& event);
     int pixels(int length) const;
     wxSize pixels(const wxSize& size) const;
 
     wxTopLevelWindow* const window;
     wxWindow* display = nullptr;
     int dpi;                                                   // the DPI the layout is scaled to
+    double textScale;  // and the text size, against the usual one; never below 1
     std::vector<std::pair<wxWindow*, wxRect>> buttonPlaces;  // each button's place at 96 DPI
 };

@@ -128,12 +128,32 @@ int layoutDpi(const wxSize& dpi);
 // The DPI a window is shown at, as the platform knows it best, where the toolkit's is toolkits.
 wxSize shownDpi(const wxWindow* window, const wxSize& toolkits);
 
+// How much larger than its usual size the desktop makes its text, which the window's sizes follow
+// as they follow the DPI: GTK's text scale, the resolution Pango draws the window's texts at
+// against 96 DPI (the Xft/DPI setting, which GNOME's Large Text and its text scaling factor set,
+// times GDK_DPI_SCALE); Windows' text size (Accessibility, Text size: 100 % to 225 %). 1 where the
+// desktop has no such setting.
+double textSizeScale(wxWindow* window);
+
 // Gives a top-level window its largest size and lets it be made as small as smallest, in pixels
 // at the DPI the layout is scaled to (see layoutDpi); limitSize gives new limits alone. The sizes
 // are the window's as the platform counts them: on Windows the frame's, whose borders and title
-// bar the window draws inside its size; on GTK the content's, which decorations come around.
+// bar the window draws inside its size; on GTK the content's, which decorations come around. A
+// window too large for the work area of its monitor opens as large as fits there, and no smaller
+// than smallest. resizeWithin gives a window that is shown new limits and the size it would open
+// at with them.
 void openAtSize(wxTopLevelWindow* window, const wxSize& smallest, const wxSize& largest);
 void limitSize(wxTopLevelWindow* window, const wxSize& smallest, const wxSize& largest);
+void resizeWithin(wxTopLevelWindow* window, const wxSize& smallest, const wxSize& largest);
+
+// The largest size up to largest that room holds, each way; never below smallest.
+inline wxSize sizeWithin(const wxSize& room, const wxSize& smallest, const wxSize& largest)
+{
+    const auto within = [](int room, int smallest, int largest) {
+        return room >= largest ? largest : room > smallest ? room : smallest;
+    };
+    return wxSize(within(room.x, smallest.x, largest.x), within(room.y, smallest.y, largest.y));
+}
 
 // Has a top-level window follow a move to a monitor of another DPI where the toolkit does not:
 // its controls take their fonts for the new DPI, they and the window are told of it
@@ -150,3 +170,7 @@ void giveDialogFace(wxTopLevelWindow* window);
 // Gives a control whose font has no glyph for a character of its label a font of the system that
 // has them all, at the same size; a control whose font has them keeps it.
 void giveLabelGlyphs(wxWindow* control);
+
+// Gives a button the desktop's font for controls as it is now, after a change of the desktop's
+// text size, with the glyphs of its label (giveLabelGlyphs).
+void renewLabelFont(wxWindow* button);

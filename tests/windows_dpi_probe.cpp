@@ -167,6 +167,28 @@ void changeDpi(HWND frame, UINT dpi)
     SendMessageW(frame, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
 }
 
+// Windows' text size set as its setting sets it. It is done from inside the program, whose own
+// reading of the system's settings is then the one changed.
+void changeTextSize(DWORD percent)
+{
+    HKEY key = nullptr;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Accessibility", 0, nullptr, 0,
+                        KEY_SET_VALUE, nullptr, &key, nullptr) == ERROR_SUCCESS) {
+        RegSetValueExW(key, L"TextScaleFactor", 0, REG_DWORD,
+                       reinterpret_cast<const BYTE*>(&percent), sizeof percent);
+        RegCloseKey(key);
+    }
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof metrics;
+    SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+    static LONG usualHeight = 0;
+    if (usualHeight == 0)
+        usualHeight = metrics.lfMessageFont.lfHeight;
+    metrics.lfMessageFont.lfHeight = MulDiv(usualHeight, static_cast<int>(percent), 100);
+    SystemParametersInfoW(SPI_SETNONCLIENTMETRICS, sizeof metrics, &metrics,
+                          SPIF_UPDATEINIFILE | SPIF_SENDCHANGE);
+}
+
 void answer(HWND frame, WPARAM request, LPARAM argument)
 {
     wchar_t name[64];
@@ -181,6 +203,8 @@ void answer(HWND frame, WPARAM request, LPARAM argument)
     if (report != nullptr) {
         if (request == dpi_probe::kChangeDpi)
             changeDpi(frame, static_cast<UINT>(argument));
+        if (request == dpi_probe::kChangeTextSize)
+            changeTextSize(static_cast<DWORD>(argument));
         readWindow(frame, *report);
         report->ready = 1;
         UnmapViewOfFile(report);

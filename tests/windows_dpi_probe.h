@@ -17,6 +17,10 @@ enum Request : WPARAM {
     kReport = 1,     // read the window
     kChangeDpi = 2,  // send the window WM_DPICHANGED for the DPI in lParam, as a move to a
                      // monitor of that DPI does, then read the window
+    kChangeTextSize = 3,  // set Windows' text size to the percent in lParam, as its setting does:
+                          // its value in the registry, then the message font grown from the one
+                          // of the first change (at 100 %), told to every window; then read the
+                          // window, which follows the change once it handles what it was told
 };
 
 // The shared memory and the event, each named after the program's process id.

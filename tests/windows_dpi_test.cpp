@@ -11,11 +11,17 @@
 // and, given --change, that a change of DPI (the message Windows sends a window moved to a
 // monitor of another scale) lays the window out at the new scale, its display fitting its text
 // there, and the change back lays it out as it was.
+// At a text size larger than 100 % (Windows' "Make text bigger"), which --text-size names as
+// wine_dpi_test.sh gave it to the prefix, every size is also scaled by the text size, and the
+// display's 20 points grow with it. Given --text-change, the text size is changed while the
+// program runs, as the setting does, and back: the window is laid out at each, as it was at the
+// end.
 // wine_dpi_test.sh runs it under Wine at each DPI of its table. It prints what it measures, as a
 // row of the table the README gives, and every check that fails.
 // Given --hold, it leaves the window showing the 21-character result, prints "holding" and waits
 // until the file named exists (wine_dpi_test.sh takes a screenshot meanwhile).
 // Usage: windows_dpi_test Calquo.exe windows_dpi_probe.dll DPI [--change DPI] [--hold FILE]
+//                         [--text-size PERCENT] [--text-change PERCENT]
 #include "win32_window.h"
 #include "windows_dpi_probe.h"
 
@@ -33,6 +39,7 @@ using dpi_probe::Report;
 
 int failures = 0;
 std::string stage;  // what is being checked, for the failures' messages
+int textSize = 100;  // Windows' text size the window is checked at, in percent
 
 void fail(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void fail(const char* format, ...)
@@ -166,7 +173,7 @@ const Control* find(const Report& report, const wchar_t* className, const wchar_
 void expectScaled(const char* what, const RECT& at96, const RECT& actual, UINT dpi,
                   LONG clientWidth = 0)
 {
-    const double scale = dpi / 96.0;
+    const double scale = dpi / 96.0 * textSize / 100.0;
     const double want[4] = {
         at96.left * scale, at96.top * scale,
         clientWidth ? clientWidth - (kClientWidth96 - at96.right) * scale : at96.right * scale,
@@ -318,9 +325,25 @@ void checkDisplay(const Report& report, UINT dpi, bool atRest)
         d->client.bottom > d->rect.bottom)
         fail("its line, %ld high, is drawn in %ld pixels of a display %ld high", d->extent.cy,
              d->client.bottom - d->client.top, d->rect.bottom - d->rect.top);
-    if (atRest && d->fontHeight != -MulDiv(20, dpi, 72))
-        fail("its font is %ld pixels high, not the %d of 20 points", -d->fontHeight,
-             MulDiv(20, dpi, 72));
+    const int points = (20 * textSize + 50) / 100;
+    if (atRest && d->fontHeight != -MulDiv(points, dpi, 72))
+        fail("its font is %ld pixels high, not the %d of %d points", -d->fontHeight,
+             MulDiv(points, dpi, 72), points);
+}
+
+// The window back at the scale it started at, after a change and back: its frame the size it
+// had, every control where it was and in its font.
+void expectAsAtStart(const Report& start, const Report& back)
+{
+    if (back.frame.right - back.frame.left != start.frame.right - start.frame.left ||
+        back.frame.bottom - back.frame.top != start.frame.bottom - start.frame.top)
+        fail("the frame is not the size it had");
+    for (int i = 0; i < back.controlCount && i < start.controlCount; ++i) {
+        const RECT& a = start.controls[i].rect;
+        const RECT& b = back.controls[i].rect;
+        if (!EqualRect(&a, &b) || start.controls[i].fontHeight != back.controls[i].fontHeight)
+            fail("%s is not where it was, or not in its font", utf8(back.controls[i].text).c_str());
+    }
 }
 
 // One row of the table of scales: the frame, the client area, the display, a button, and the
@@ -357,6 +380,7 @@ void printControls(const Report& report)
 int main(int argc, char** argv)
 {
     UINT changeTo = 0;
+    int textChange = 0;
     const char* hold = nullptr;
     bool usage = argc < 4 || argc % 2 != 0;
     for (int i = 4; !usage && i + 1 < argc; i += 2) {
@@ -364,12 +388,17 @@ int main(int argc, char** argv)
             changeTo = std::atoi(argv[i + 1]);
         else if (std::string(argv[i]) == "--hold")
             hold = argv[i + 1];
+        else if (std::string(argv[i]) == "--text-size")
+            textSize = std::atoi(argv[i + 1]);
+        else if (std::string(argv[i]) == "--text-change")
+            textChange = std::atoi(argv[i + 1]);
         else
             usage = true;
     }
     if (usage) {
         std::fprintf(stderr, "usage: %s Calquo.exe windows_dpi_probe.dll DPI [--change DPI] "
-                             "[--hold FILE]\n", argv[0]);
+                             "[--hold FILE] [--text-size PERCENT] [--text-change PERCENT]\n",
+                     argv[0]);
         return 2;
     }
     const UINT dpi = std::atoi(argv[3]);
@@ -415,8 +444,8 @@ int main(int argc, char** argv)
     Report start{}, result{};
     if (program.hook != nullptr && ask(program, dpi_probe::kReport)) {
         start = *program.report;
-        std::printf("at %u DPI (the window's %u, its screen's %u, awareness %d), at rest:\n", dpi,
-                    start.dpi, start.screenDpi, start.awareness);
+        std::printf("at %u DPI (the window's %u, its screen's %u, awareness %d), text size %d %%, "
+                    "at rest:\n", dpi, start.dpi, start.screenDpi, start.awareness, textSize);
         printControls(start);
         checkWindow(start, dpi, true);
         checkDisplay(start, dpi, true);
@@ -475,17 +504,51 @@ int main(int argc, char** argv)
                 const Report& back = *program.report;
                 checkWindow(back, dpi, true);
                 checkDisplay(back, dpi, true);
-                if (back.frame.right - back.frame.left != start.frame.right - start.frame.left ||
-                    back.frame.bottom - back.frame.top != start.frame.bottom - start.frame.top)
-                    fail("the frame is not the size it had");
-                for (int i = 0; i < back.controlCount && i < start.controlCount; ++i) {
-                    const RECT& a = start.controls[i].rect;
-                    const RECT& b = back.controls[i].rect;
-                    if (!EqualRect(&a, &b) ||
-                        start.controls[i].fontHeight != back.controls[i].fontHeight)
-                        fail("%s is not where it was, or not in its font",
-                             utf8(back.controls[i].text).c_str());
+                expectAsAtStart(start, back);
+            }
+        }
+
+        if (textChange != 0) {
+            // To the other text size and back. The window follows a change once it has handled
+            // what it was told of it: the test waits until its frame has the new height.
+            const int startSize = textSize;
+            const auto changeTextSize = [&](int percent) {
+                run(program, L"CLR", L"0");
+                if (!ask(program, dpi_probe::kChangeTextSize, percent))
+                    return false;
+                textSize = percent;
+                const double height = kFrame96.cy * dpi / 96.0 * percent / 100.0;
+                for (int i = 0; i < 500; ++i) {
+                    if (!ask(program, dpi_probe::kReport))
+                        return false;
+                    const Report& r = *program.report;
+                    if (std::abs(r.frame.bottom - r.frame.top - height) <= 1.0)
+                        break;
+                    Sleep(10);
                 }
+                return true;
+            };
+            stage = "the text size changed to " + std::to_string(textChange) + " %";
+            if (changeTextSize(textChange)) {
+                std::printf("the text size changed to %d %%:\n", textChange);
+                printControls(*program.report);
+                checkWindow(*program.report, dpi, true);
+                checkDisplay(*program.report, dpi, true);
+                for (const auto& text : kTexts) {
+                    stage = std::string(text.label) + " at a text size of " +
+                            std::to_string(textChange) + " %";
+                    run(program, text.keys, text.shown);
+                    if (!ask(program, dpi_probe::kReport))
+                        break;
+                    checkDisplay(*program.report, dpi, false);
+                }
+            }
+            stage = "the text size changed back to " + std::to_string(startSize) + " %";
+            if (changeTextSize(startSize)) {
+                const Report& back = *program.report;
+                checkWindow(back, dpi, true);
+                checkDisplay(back, dpi, true);
+                expectAsAtStart(start, back);
             }
         }
     }

@@ -6,7 +6,11 @@
 # background is the dialog colour, its icons the icon group's nearest images, and at 96 DPI a move
 # to 144 DPI and back lays it out anew. A last row gives the dialog a font that has the "⌫"
 # (DejaVu Sans), which that button then keeps; with Wine's own (Tahoma, which lacks it) the button
-# takes a font of the system that has it. Every setting of the prefix the test changes is given
+# takes a font of the system that has it. The rows with a text size give the prefix Windows' text
+# size as its setting does (Wine has none): TextScaleFactor under
+# HKCU\Software\Microsoft\Accessibility, and the dialog font grown by as much; the window is
+# then checked at its DPI and that text size, and the last row changes the text size while the
+# program runs, and back. Every setting of the prefix the test changes is given
 # back as it was, however the test ends; meanwhile the prefix is the test's alone (ctest's display
 # lock), as every program started in it would take the setting too.
 #
@@ -38,6 +42,9 @@ rows=(
     "win-144dpi|144||"
     "win-192dpi|192||"
     "dialog-font-with-the-glyph|96|DejaVu Sans|"
+    "win-text-150|96||--text-size 150"
+    "win-text-225|96||--text-size 225"
+    "win-text-change|96||--text-size 100 --text-change 225"
 )
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -75,14 +82,17 @@ restore() {  # restore KEY NAME "TYPE DATA"
         "$wine" reg delete "$1" /v "$2" /f >/dev/null 2>&1 || true
     fi
 }
+accessibility='HKCU\Software\Microsoft\Accessibility'
 dpi_before=$(query "$desktop" LogPixels)
 font_before=$(query "$metrics" MessageFont)
+text_size_before=$(query "$accessibility" TextScaleFactor)
 [ -n "$font_before" ] || fail "the prefix has no dialog font (MessageFont)"
 pid=""
 cleanup() {
     [ -z "$pid" ] || kill "$pid" 2>/dev/null || true
     restore "$desktop" LogPixels "$dpi_before"
     restore "$metrics" MessageFont "$font_before"
+    restore "$accessibility" TextScaleFactor "$text_size_before"
 }
 trap cleanup EXIT
 
@@ -95,19 +105,41 @@ font_with_face() {
     echo "${data:0:56}${face:0:128}${data:184}"
 }
 
+# Wine's dialog font grown to a text size in percent: its height (the LOGFONTW's first four bytes,
+# a negative number of pixels, least significant byte first) times the size, rounded.
+font_at_size() {
+    local data=${font_before#* } height
+    height=$(( 0x${data:6:2}${data:4:2}${data:2:2}${data:0:2} ))
+    [ "$height" -lt 2147483648 ] || height=$(( height - 4294967296 ))
+    height=$(( (height * $1 - 50) / 100 ))
+    height=$(printf '%08x' $(( height & 0xffffffff )))
+    echo "${height:6:2}${height:4:2}${height:2:2}${height:0:2}${data:8}"
+}
+
 # --- the table -------------------------------------------------------------------------------
 work=$(mktemp -d)
 trap 'cleanup; rm -rf "$work"' EXIT
 for row in "${rows[@]}"; do
     IFS='|' read -r name dpi face options <<<"$row"
     set_value "$desktop" LogPixels REG_DWORD "$dpi"
+    read -ra args <<<"$options"
+    text_size=""
+    for ((i = 0; i + 1 < ${#args[@]}; i++)); do
+        [ "${args[i]}" != --text-size ] || text_size=${args[i + 1]}
+    done
     if [ -n "$face" ]; then
         set_value "$metrics" MessageFont REG_BINARY "$(font_with_face "$face")"
+    elif [ -n "$text_size" ]; then
+        set_value "$metrics" MessageFont REG_BINARY "$(font_at_size "$text_size")"
     else
         restore "$metrics" MessageFont "$font_before"
     fi
-    echo "== $name: $dpi DPI${face:+, the dialog font $face}"
-    read -ra args <<<"$options"
+    if [ -n "$text_size" ]; then
+        set_value "$accessibility" TextScaleFactor REG_DWORD "$text_size"
+    else
+        restore "$accessibility" TextScaleFactor "$text_size_before"
+    fi
+    echo "== $name: $dpi DPI${face:+, the dialog font $face}${text_size:+, text size $text_size %}"
     if [ -n "$screenshots" ]; then
         args+=(--hold "Z:$work/taken")
     fi

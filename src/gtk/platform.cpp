@@ -2,6 +2,9 @@
 // library that the toolkit has no call for.
 #include "platform.h"
 
+#include "display_native.h"
+
+#include <wx/display.h>
 #include <wx/event.h>
 #include <wx/textctrl.h>
 #include <wx/toplevel.h>
@@ -305,6 +308,9 @@ int layoutDpi(const wxSize&) { return 96; }
 
 wxSize shownDpi(const wxWindow*, const wxSize& toolkits) { return toolkits; }
 
+// The text scale the window's texts are drawn at, which sizes in pixels do not follow.
+double textSizeScale(wxWindow* window) { return textScale(window); }
+
 namespace {
 
 // The limits of a window's content, and what the toolkit counted as its decorations when it
@@ -335,6 +341,15 @@ void giveContentLimits(wxTopLevelWindow* window)
                          limits->largest + limits->decorations);
 }
 
+// The content's size the window takes within its limits: the largest the work area of its
+// monitor holds, less the decorations the toolkit knows of.
+wxSize fittingContentSize(wxTopLevelWindow* window)
+{
+    const ContentLimits* limits = contentLimitsOf(window);
+    const wxSize room = wxDisplay(window).GetClientArea().GetSize() - limits->decorations;
+    return sizeWithin(room, limits->smallest, limits->largest);
+}
+
 }  // namespace
 
 // The window is given its content's size, not its frame's, which also keeps the toolkit from
@@ -352,7 +367,7 @@ void openAtSize(wxTopLevelWindow* window, const wxSize& smallest, const wxSize& 
                            new ContentLimits{smallest, largest, {}},
                            [](gpointer limits) { delete static_cast<ContentLimits*>(limits); });
     giveContentLimits(window);
-    window->SetClientSize(largest);
+    window->SetClientSize(fittingContentSize(window));
     gtk_widget_set_size_request(window->m_wxwindow, -1, -1);
     window->Bind(wxEVT_SIZE, [window](wxSizeEvent& event) {
         event.Skip();  // the window is still laid out
@@ -371,6 +386,12 @@ void limitSize(wxTopLevelWindow* window, const wxSize& smallest, const wxSize& l
     giveContentLimits(window);
 }
 
+void resizeWithin(wxTopLevelWindow* window, const wxSize& smallest, const wxSize& largest)
+{
+    limitSize(window, smallest, largest);
+    window->SetClientSize(fittingContentSize(window));
+}
+
 // GTK follows a change of the display's scale itself.
 void followDpiChanges(wxTopLevelWindow*) {}
 
@@ -381,3 +402,6 @@ void giveDialogFace(wxTopLevelWindow*) {}
 
 // Pango draws a character its font lacks in another font of the system that has it.
 void giveLabelGlyphs(wxWindow*) {}
+
+// A button's label has the desktop's font, which GTK gives it anew itself.
+void renewLabelFont(wxWindow*) {}

@@ -2,8 +2,10 @@
 // draw or lay out its text otherwise than the system does.
 #include "display_native.h"
 
+#include <wx/event.h>
 #include <wx/font.h>
 #include <wx/textctrl.h>
+#include <wx/toplevel.h>
 
 #include <wx/msw/wrapwin.h>
 
@@ -246,9 +248,38 @@ int widestCharacterWidth(wxTextCtrl* text, const wxString& characters, const wxF
 // The window's sizes scale with its DPI as its fonts do.
 double textScale(wxWindow*) { return 1.0; }
 
-// The display's font is its own, in points, which only a change of DPI resizes; the toolkit
-// reports that itself.
-void followTextSettings(wxWindow*) {}
+namespace {
+
+LRESULT CALLBACK followTextSettingsProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                        UINT_PTR id, DWORD_PTR data)
+{
+    if (message == WM_SETTINGCHANGE) {
+        auto* follower = reinterpret_cast<wxWindow*>(data);
+        auto* event = new wxSysColourChangedEvent;
+        event->SetEventObject(follower);
+        follower->GetEventHandler()->QueueEvent(event);
+    } else if (message == WM_NCDESTROY) {
+        RemoveWindowSubclass(window, followTextSettingsProc, id);
+    }
+    return DefSubclassProc(window, message, wParam, lParam);
+}
+
+}  // namespace
+
+// Windows tells its top-level windows of a change of its settings, the text size and the fonts
+// among them (WM_SETTINGCHANGE), but not which one changed, and the toolkit tells its windows of
+// none: the window is told of each, whichever window of its own it is in, until it goes.
+void followTextSettings(wxWindow* window)
+{
+    const HWND top = static_cast<HWND>(wxGetTopLevelParent(window)->GetHandle());
+    const auto id = reinterpret_cast<UINT_PTR>(window);
+    SetWindowSubclass(top, followTextSettingsProc, id, reinterpret_cast<DWORD_PTR>(window));
+    window->Bind(wxEVT_DESTROY, [window, top, id](wxWindowDestroyEvent& event) {
+        event.Skip();
+        if (event.GetEventObject() == window)
+            RemoveWindowSubclass(top, followTextSettingsProc, id);
+    });
+}
 
 
 // --- the cut mark -----------------------------------------------------------------------------

@@ -4,8 +4,10 @@
 
 #include "system.h"
 
+#include <wx/display.h>
 #include <wx/event.h>
 #include <wx/font.h>
+#include <wx/fontutil.h>
 #include <wx/settings.h>
 #include <wx/textctrl.h>
 #include <wx/toplevel.h>
@@ -433,17 +435,45 @@ void showFocusCues(wxWindow* window)
 // The window's layout is scaled to its DPI.
 int layoutDpi(const wxSize& dpi) { return dpi.y; }
 
+// Windows' text size is the value its setting writes, in percent; the system's fonts for text
+// (the message font that buttons have among them) grow with it, its sizes do not. The value is
+// read rather than worked out from the message font against its usual size, which differs from
+// one version and language of Windows to the next (Segoe UI at 9 points, Tahoma at 8 under Wine,
+// Yu Gothic UI in Japanese), and which a font the user chose would also change. Windows before 10
+// has no such setting; its "larger text" is a larger DPI.
+double textSizeScale(wxWindow*)
+{
+    DWORD percent = 0;
+    DWORD size = sizeof percent;
+    if (RegGetValueW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Accessibility", L"TextScaleFactor",
+                     RRF_RT_REG_DWORD, nullptr, &percent, &size) != ERROR_SUCCESS)
+        return 1.0;
+    return percent / 100.0;
+}
+
 // A Windows frame's size is its outer size, borders and title bar included, and its content area
 // takes what the frame leaves it.
 void openAtSize(wxTopLevelWindow* window, const wxSize& smallest, const wxSize& largest)
 {
     window->SetSizeHints(smallest, largest);
-    window->SetSize(largest);
+    window->SetSize(sizeWithin(wxDisplay(window).GetClientArea().GetSize(), smallest, largest));
 }
 
 void limitSize(wxTopLevelWindow* window, const wxSize& smallest, const wxSize& largest)
 {
     window->SetSizeHints(smallest, largest);
+}
+
+// A window that grows keeps its top left corner, unless it would then reach past the work area:
+// it is moved back into it as far as it fits, its top left corner last.
+void resizeWithin(wxTopLevelWindow* window, const wxSize& smallest, const wxSize& largest)
+{
+    const wxRect area = wxDisplay(window).GetClientArea();
+    window->SetSizeHints(smallest, largest);
+    wxRect rect(window->GetPosition(), sizeWithin(area.GetSize(), smallest, largest));
+    rect.x = std::max(area.x, std::min(rect.x, area.x + area.width - rect.width));
+    rect.y = std::max(area.y, std::min(rect.y, area.y + area.height - rect.height));
+    window->SetSize(rect);
 }
 
 namespace {
@@ -591,4 +621,17 @@ void giveLabelGlyphs(wxWindow* control)
                 break;
     }
     ReleaseDC(window, dc);
+}
+
+// The toolkit gives each control the message font it read when it made its first control, which it
+// keeps: the font is read anew here, at the system's DPI as the toolkit reads it, and made for the
+// button's DPI as the toolkit makes every font a control takes.
+void renewLabelFont(wxWindow* button)
+{
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof metrics;
+    if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0))
+        return;
+    button->SetFont(wxFont(wxNativeFontInfo(metrics.lfMessageFont, nullptr)));
+    giveLabelGlyphs(button);
 }
