@@ -217,3 +217,17 @@ std::optional<std::string> pastedNumber(const std::string& text, const NumberMar
         return std::nullopt;
     return entry;
 }
+
+std::string copiedNumber(const std::string& shown, const NumberMarks& marks)
+{
+    const bool readsBack = pastedNumber("-1" + marks.decimal + "250", marks) == "-1.250";
+    const std::string decimal = readsBack ? marks.decimal : ".";
+    std::string copied;
+    for (const char c : shown) {
+        if (c == '.')
+            copied += decimal;
+        else
+            copied += c;
+    }
+    return copied;
+}
