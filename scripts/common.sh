@@ -25,9 +25,10 @@ CALQUO_TEST_PACKAGES+=(xclip)
 CALQUO_WINDOWS_BUILD_PACKAGES=(cmake make g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64)
 # To test it: GoogleTest's sources, Wine in a virtual X server, the X query tools and a
 # native compiler for the window closer and the key presser, icoutils to read the resources back,
-# setxkbmap to switch keyboard layouts, and xclip for the clipboard Wine shares with the X server.
+# setxkbmap to switch keyboard layouts, xclip for the clipboard Wine shares with the X server,
+# and the locale data of the desktops whose regional settings Wine gives the program.
 CALQUO_WINDOWS_TEST_PACKAGES=(googletest wine wine64 xvfb xauth x11-utils g++ libx11-dev icoutils
-                              x11-xkb-utils libxtst-dev xclip)
+                              x11-xkb-utils libxtst-dev xclip locales)
 
 calquo_root() { cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd; }
 
