@@ -220,14 +220,16 @@ std::optional<std::string> pastedNumber(const std::string& text, const NumberMar
 
 std::string copiedNumber(const std::string& shown, const NumberMarks& marks)
 {
-    const bool readsBack = pastedNumber("-1" + marks.decimal + "250", marks) == "-1.250";
-    const std::string decimal = readsBack ? marks.decimal : ".";
     std::string copied;
     for (const char c : shown) {
         if (c == '.')
-            copied += decimal;
+            copied += marks.decimal;
         else
             copied += c;
     }
+    // A number a paste takes must paste back as itself.
+    if (const std::optional<std::string> entry = pastedNumber(shown, NumberMarks{".", ""}))
+        if (pastedNumber(copied, marks) != entry)
+            return shown;
     return copied;
 }

@@ -26,7 +26,7 @@ std::optional<std::string> pastedNumber(const std::string& text, const NumberMar
 // user selected, with each point written as the locale's decimal mark, so that the program it is
 // pasted into reads the number as its desktop writes numbers ("0,25000" where the decimal mark is
 // a comma). No group marks are added, so that nothing reads it two ways; texts without a point
-// ("inf", a NaN's text, digits alone) are copied as they are. A decimal mark that a paste under
-// the same marks would not read back as one (a mark that is also the group mark, or that holds a
-// digit) is not used: the point is, as on the display.
+// ("inf", a NaN's text, digits alone) are copied as they are. A number that a paste under the
+// same marks would read otherwise (where the decimal mark is also the group mark, or holds a
+// digit, as the regional settings of Windows allow) is copied with its point, as shown.
 std::string copiedNumber(const std::string& shown, const NumberMarks& marks);

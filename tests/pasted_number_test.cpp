@@ -141,12 +141,13 @@ TEST(PastedNumber, Table)
 
 // The display's texts, results and entries, as a copy writes them under each locale's marks, and
 // each read back by a paste under the same marks as the entry typing it would write: the same
-// number. Marks a paste would not read back as a decimal mark give way to the point.
+// number. Where a paste would read the copy otherwise, the number keeps its point.
 TEST(CopiedNumber, Table)
 {
     const NumberMarks kCommaGroupsToo{",", ","};  // regional settings set so by hand
     const NumberMarks kDigitDecimal{"0", ""};
     const NumberMarks kEmptyDecimal{"", "."};
+    const NumberMarks kGroupStartsAsDecimal{"x", "x3"};
     const struct {
         const char* shown;
         const NumberMarks& marks;
@@ -177,8 +178,11 @@ TEST(CopiedNumber, Table)
         // a decimal mark of another script, and marks a paste would read otherwise
         {"3.14", {"\u066b", "\u066c"}, "3\u066b14", "3.14"},
         {"1.250", kCommaGroupsToo, "1.250", "1.250"},
+        {"0.25000", kCommaGroupsToo, "0,25000", "0.25000"},
         {"1.250", kDigitDecimal, "1.250", "1.250"},
         {"1.5", kEmptyDecimal, "1.5", "1.5"},
+        {"333.3", kGroupStartsAsDecimal, "333.3", "333.3"},
+        {"333.25", kGroupStartsAsDecimal, "333x25", "333.25"},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(std::string(c.shown) + " with the decimal mark \"" + c.marks.decimal + "\"");
