@@ -1,8 +1,9 @@
 // Fuzzer of the reading of pasted text, which comes from any other program: whatever the text
 // and the locale's marks, the reading returns, and what it accepts is an entry typing could
 // have written: an optional "-", ASCII digits and at most one ".", at most 30 characters, that
-// the display's own reading (wxString::ToDouble) reads whole, and that reads back as itself when
-// pasted again.
+// the display's own reading (wxString::ToDouble) reads whole, that reads back as itself when
+// pasted again, and that a copy of it writes so that a paste under the same marks reads it back
+// as itself, wherever the entry as shown, with its point, would.
 //
 // Input encoding: a byte B, then the pasted text. B modulo 8 picks the locale's marks: 0 to 5
 // those of C, en_US, cs_CZ, de_DE, fr_FR and de_CH; 6 and 7 marks of the input's own, given by
@@ -103,5 +104,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fail("an entry the display does not read", text, *entry);
     if (pastedNumber(*entry, kMarks[0]) != entry)
         fail("an entry that does not read back as itself", text, *entry);
+    const std::string copied = copiedNumber(*entry, marks);
+    if (pastedNumber(*entry, marks) == entry && pastedNumber(copied, marks) != entry)
+        fail("a copy that does not paste back as the same number", text, copied);
     return 0;
 }

@@ -28,6 +28,8 @@ step() { echo "== $* ($((SECONDS - started)) s)" >&2; }
 
 if [ "$testing" = 1 ]; then
     calquo_require_packages "${CALQUO_WINDOWS_BUILD_PACKAGES[@]}" "${CALQUO_WINDOWS_TEST_PACKAGES[@]}"
+    # Wine gives a program the regional settings of the locale it starts in, if the system has it.
+    calquo_require_locales
 else
     calquo_require_packages "${CALQUO_WINDOWS_BUILD_PACKAGES[@]}"
 fi

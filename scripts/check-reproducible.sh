@@ -29,7 +29,7 @@ step "second build, of $commit in $second_root"
 rm -rf "$root/build-repro"
 git clone -q --no-hardlinks "$root" "$second_root"
 git -C "$second_root" checkout -q --detach "$commit"
-calquo_require_czech_locale
+calquo_require_locales
 (
     umask 0077
     export LC_ALL=cs_CZ.UTF-8 TZ=Asia/Kathmandu

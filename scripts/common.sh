@@ -25,9 +25,10 @@ CALQUO_TEST_PACKAGES+=(xclip)
 CALQUO_WINDOWS_BUILD_PACKAGES=(cmake make g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64)
 # To test it: GoogleTest's sources, Wine in a virtual X server, the X query tools and a
 # native compiler for the window closer and the key presser, icoutils to read the resources back,
-# setxkbmap to switch keyboard layouts, and xclip for the clipboard Wine shares with the X server.
+# setxkbmap to switch keyboard layouts, xclip for the clipboard Wine shares with the X server,
+# and the locale data of the desktops whose regional settings Wine gives the program.
 CALQUO_WINDOWS_TEST_PACKAGES=(googletest wine wine64 xvfb xauth x11-utils g++ libx11-dev icoutils
-                              x11-xkb-utils libxtst-dev xclip)
+                              x11-xkb-utils libxtst-dev xclip locales)
 
 calquo_root() { cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd; }
 
@@ -50,25 +51,38 @@ calquo_require_packages() {
     DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -q "${missing[@]}"
 }
 
-# The Czech locale, so that the test of a desktop writing decimal commas runs in one. It is
-# made from the list in /etc/locale.gen: the locales package rebuilds every locale from that list
-# alone when it is upgraded or reconfigured, and one made beside it would be lost.
-calquo_require_czech_locale() {
-    local line='cs_CZ.UTF-8 UTF-8' made=0
-    locale -a 2>/dev/null | grep -qi '^cs_CZ\.utf-\?8$' && made=1
-    [ $made = 1 ] && grep -qx "$line" /etc/locale.gen 2>/dev/null && return 0
+# The locales the tests of a desktop writing decimal commas run in: Czech, which groups digits
+# with spaces, and German, which groups them with points. They are made from the list in
+# /etc/locale.gen: the locales package rebuilds every locale from that list alone when it is
+# upgraded or reconfigured, and one made beside it would be lost. Those already made are kept as
+# they are, so that a test running meanwhile in one of them does not lose it.
+calquo_require_locales() {
+    local locale line missing=()
+    for locale in cs_CZ de_DE; do
+        line="$locale.UTF-8 UTF-8"
+        if locale -a 2>/dev/null | grep -qi "^$locale\.utf-\?8\$" &&
+            { [ "$(id -u)" -ne 0 ] || grep -qx "$line" /etc/locale.gen 2>/dev/null; }; then
+            continue
+        fi
+        missing+=("$line")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
     if [ "$(id -u)" -ne 0 ]; then
-        [ $made = 1 ] && return 0
-        echo "The tests need the cs_CZ.UTF-8 locale. Make it with:" >&2
-        echo "  echo '$line' | sudo tee -a /etc/locale.gen && sudo locale-gen" >&2
+        echo "The tests need these locales: ${missing[*]%% *}. Make them with:" >&2
+        for line in "${missing[@]}"; do
+            echo "  echo '$line' | sudo tee -a /etc/locale.gen" >&2
+        done
+        echo "  sudo locale-gen" >&2
         exit 1
     fi
-    if grep -qx "# *$line" /etc/locale.gen; then
-        sed -i "s/^# *$line\$/$line/" /etc/locale.gen
-    else
-        echo "$line" >>/etc/locale.gen
-    fi
-    locale-gen
+    for line in "${missing[@]}"; do
+        if grep -qx "# *$line" /etc/locale.gen; then
+            sed -i "s/^# *$line\$/$line/" /etc/locale.gen
+        elif ! grep -qx "$line" /etc/locale.gen; then
+            echo "$line" >>/etc/locale.gen
+        fi
+    done
+    locale-gen --keep-existing
 }
 
 # Configures and builds one build directory: calquo_build DIR [cmake options...]

@@ -7,7 +7,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 root=$(calquo_root)
 
 calquo_require_packages "${CALQUO_BUILD_PACKAGES[@]}" "${CALQUO_TEST_PACKAGES[@]}"
-calquo_require_czech_locale
+calquo_require_locales
 
 calquo_build "$root/build" -DCALQUO_TESTS=ON -DCALQUO_WERROR=ON
 calquo_build "$root/build-sanitize" -DCALQUO_TESTS=ON -DCALQUO_WERROR=ON -DCALQUO_SANITIZE=ON \

@@ -1,6 +1,7 @@
 #include "display.h"
 
 #include "display_native.h"
+#include "pasted_number.h"
 #include "platform.h"
 
 #include <wx/font.h>
@@ -87,6 +88,7 @@ NumberDisplay::NumberDisplay(wxWindow* parent, const wxString& spokenName)
     Bind(wxEVT_KILL_FOCUS, &NumberDisplay::focusMoved, this);
     Bind(wxEVT_LEFT_DOWN, &NumberDisplay::clickStarted, this);
     Bind(wxEVT_LEFT_UP, &NumberDisplay::clickEnded, this);
+    Bind(wxEVT_TEXT_COPY, &NumberDisplay::copied, this);
     selectWholeOnRepeatedClicks(this);
     announcedText = GetValue();
 }
@@ -256,6 +258,26 @@ void NumberDisplay::returnToStart(bool keepSelection)
     SetInsertionPoint(0);
     Refresh();
 }
+
+// ----------------------------------------------------------------------------
+// copying
+// ----------------------------------------------------------------------------
+
+// The display's text is the calculator's, written with a point; where the text goes, it is read
+// with the desktop's marks, so a copy writes the decimal mark the user's locale reads (the marks
+// a paste reads too).
+void NumberDisplay::copyNumber()
+{
+    const wxString selected = GetStringSelection();
+    const wxString shown = selected.empty() ? GetValue() : selected;
+    const std::string copied = copiedNumber(std::string(shown.utf8_str()), userNumberMarks());
+    setClipboardText(this, wxString::FromUTF8(copied));
+}
+
+// The toolkit tells of every copy the control would make itself, the Copy of its context menu
+// (on GTK the entry's copy-clipboard signal, on Windows the edit control's WM_COPY); the event
+// is not skipped, so that the control copies nothing of its own.
+void NumberDisplay::copied(wxClipboardTextEvent&) { copyNumber(); }
 
 // ----------------------------------------------------------------------------
 // screen readers

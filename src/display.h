@@ -1,7 +1,8 @@
 // The calculator's display: the read-only text control that holds the number, and what it does
 // beyond holding it. It fits its font to the number; a number too long for it shows its start,
-// with a mark where it goes on and its magnitude, and is given whole in the tooltip; and screen
-// readers are told of each change. The calculator only sets its text.
+// with a mark where it goes on and its magnitude, and is given whole in the tooltip; screen
+// readers are told of each change; and every copy of it writes the number for the user's locale.
+// The calculator only sets its text.
 #pragma once
 
 #include <wx/textctrl.h>
@@ -17,11 +18,17 @@ public:
     // The DPI the display is shown at, as the platform knows it best.
     wxSize GetDPI() const override;
 
+    // Puts the part of the text the user selected, or else the whole text however long, on the
+    // system clipboard, with the decimal mark of the user's locale in place of the point
+    // (copiedNumber). The control's own copies (its context menu's Copy) come here too.
+    void copyNumber();
+
 private:
     void textChanged(wxCommandEvent& event);
     void focusMoved(wxFocusEvent& event);
     void clickStarted(wxMouseEvent& event);
     void clickEnded(wxMouseEvent& event);
+    void copied(wxClipboardTextEvent& event);
     void returnToStart(bool keepSelection);
     void resized(wxSizeEvent& event);
     void measureCharacters();

@@ -477,13 +477,9 @@ void CalcFrame::moveFocus(bool forward)
 // clipboard
 // ----------------------------------------------------------------------------
 
-// Copies the part of the display the user selected, or else its whole text however long; the
-// calculator's state does not change.
-void CalcFrame::copyHandler()
-{
-    const wxString selected = display->GetStringSelection();
-    setClipboardText(this, selected.empty() ? display->GetValue() : selected);
-}
+// Copies the part of the display the user selected, or else its whole text however long, as the
+// user's locale writes the number; the calculator's state does not change.
+void CalcFrame::copyHandler() { display->copyNumber(); }
 
 // Enters the number on the clipboard as if it had been typed; a text that is not one number
 // does nothing, as an unknown key does.

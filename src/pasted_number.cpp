@@ -217,3 +217,19 @@ std::optional<std::string> pastedNumber(const std::string& text, const NumberMar
         return std::nullopt;
     return entry;
 }
+
+std::string copiedNumber(const std::string& shown, const NumberMarks& marks)
+{
+    std::string copied;
+    for (const char c : shown) {
+        if (c == '.')
+            copied += marks.decimal;
+        else
+            copied += c;
+    }
+    // A number a paste takes must paste back as itself.
+    if (const std::optional<std::string> entry = pastedNumber(shown, NumberMarks{".", ""}))
+        if (pastedNumber(copied, marks) != entry)
+            return shown;
+    return copied;
+}

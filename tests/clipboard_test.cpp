@@ -6,6 +6,7 @@
 #include "clipboard_window.h"
 
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 
 #include <clocale>
 #include <cstdio>
@@ -85,7 +86,67 @@ std::vector<Row> tableRows(const std::string& locale)
     return rows;
 }
 
-using ClipboardTest = ClipboardWindowTest;
+class ClipboardTest : public ClipboardWindowTest {
+protected:
+    // Presses a row's keys; its select:FROM-TO selects that part of the display, as a mouse drag
+    // does, and its menu-copy copies through the display's own context menu.
+    void pressRow(const std::string& keys)
+    {
+        std::string pending;
+        const auto flush = [&] {
+            if (!pending.empty())
+                press(pending);
+            pending.clear();
+        };
+        std::istringstream tokens(keys);
+        for (std::string token; tokens >> token;) {
+            if (token.compare(0, 7, "select:") == 0) {
+                flush();
+                const size_t dash = token.find('-');
+                frame->display->SetSelection(std::stol(token.substr(7, dash - 7)),
+                                             std::stol(token.substr(dash + 1)));
+            } else if (token == "menu-copy") {
+                flush();
+                copyThroughContextMenu();
+            } else {
+                pending += " " + token;
+            }
+        }
+        flush();
+    }
+
+    // A right click on the display opens the entry's own menu, where Down goes to the first
+    // item that can be chosen, Copy (Cut, before it, cannot change a read-only display), and
+    // Return chooses it; the menu has closed once it has.
+    void copyThroughContextMenu()
+    {
+        GtkWidget* menu = nullptr;
+        const gulong handler = g_signal_connect(
+            frame->display->GetHandle(), "populate-popup",
+            G_CALLBACK(+[](GtkEntry*, GtkWidget* popup, gpointer data) {
+                *static_cast<GtkWidget**>(data) = popup;
+            }),
+            &menu);
+        wxUIActionSimulator mouse;
+        mouse.MouseMove(frame->display->GetScreenRect().GetPosition() +
+                        frame->display->GetSize() / 2);
+        mouse.MouseClick(wxMOUSE_BTN_RIGHT);
+        EXPECT_TRUE(yieldUntil([&] { return menu != nullptr && gtk_widget_get_mapped(menu); },
+                               kWaitMs))
+            << "the display's context menu did not open";
+        g_signal_handler_disconnect(frame->display->GetHandle(), handler);
+        if (menu == nullptr)
+            return;
+        g_object_ref(menu);
+        // The menu takes the keys: the window gets none of them to count.
+        sendKeys("Down Return");
+        EXPECT_TRUE(yieldUntil([&] { return !gtk_widget_get_mapped(menu); }, kWaitMs))
+            << "the display's context menu did not close";
+        g_object_unref(menu);
+        // Back over the window, where the keyboard follows the pointer.
+        mouse.MouseMove(frame->GetScreenRect().GetPosition() + wxSize(120, 300));
+    }
+};
 
 TEST_F(ClipboardTest, Table)
 {
@@ -99,10 +160,11 @@ TEST_F(ClipboardTest, Table)
         frame->currentOperation = OP_NONE;
         frame->memory = 0;
         primeClipboard(row.before);
-        press(row.keys);
+        pressRow(row.keys);
         EXPECT_TRUE(yieldUntil([&] { return std::string(shown().utf8_str()) == row.shown; }, 2000));
         EXPECT_EQ(row.shown, std::string(shown().utf8_str()));
         EXPECT_EQ(row.after, clipboardText());
+        frame->display->SelectNone();
     }
     // The marks of the locale were read beside the program's own locale, which stays "C".
     EXPECT_STREQ("C", std::setlocale(LC_NUMERIC, nullptr));
@@ -124,7 +186,10 @@ TEST_F(ClipboardTest, CopiesTheSelectedPart)
     EXPECT_EQ("12345", clipboardText());
     frame->display->SelectNone();
     press("ctrl+c");
-    EXPECT_EQ("12345.0000", clipboardText());
+    // With the decimal mark of the locale: those the tests run in other than C write a comma.
+    const char* locale = std::getenv("CALQUO_CLIPBOARD_LOCALE");
+    const bool comma = locale != nullptr && std::string(locale) != "C";
+    EXPECT_EQ(comma ? "12345,0000" : "12345.0000", clipboardText());
     EXPECT_EQ("12345.0000", shown());
 }
 

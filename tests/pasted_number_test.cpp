@@ -1,5 +1,6 @@
 // What a pasted text reads as, under the marks of the locales people use: one table of texts,
-// friendly and hostile, and the entry each makes or its refusal.
+// friendly and hostile, and the entry each makes or its refusal; and what a copy of the display
+// writes under the same marks, which a paste reads back.
 #include "pasted_number.h"
 
 #include <gtest/gtest.h>
@@ -135,6 +136,63 @@ TEST(PastedNumber, Table)
             EXPECT_FALSE(entry.has_value()) << "entered " << *entry;
         else
             EXPECT_EQ(std::optional<std::string>(c.entry), entry);
+    }
+}
+
+// The display's texts, results and entries, as a copy writes them under each locale's marks, and
+// each read back by a paste under the same marks as the entry typing it would write: the same
+// number. Where a paste would read the copy otherwise, the number keeps its point.
+TEST(CopiedNumber, Table)
+{
+    const NumberMarks kCommaGroupsToo{",", ","};  // regional settings set so by hand
+    const NumberMarks kDigitDecimal{"0", ""};
+    const NumberMarks kEmptyDecimal{"", "."};
+    const NumberMarks kGroupStartsAsDecimal{"x", "x3"};
+    const struct {
+        const char* shown;
+        const NumberMarks& marks;
+        const char* copied;
+        const char* pasted;  // the entry the copied text pastes as
+    } kCases[] = {
+        {"0.25000", kC, "0.25000", "0.25000"},
+        {"0.25000", kEnglish, "0.25000", "0.25000"},
+        {"0.25000", kCzech, "0,25000", "0.25000"},
+        {"0.25000", kGerman, "0,25000", "0.25000"},
+        {"0.25000", kFrench, "0,25000", "0.25000"},
+        {"0.25000", kSwiss, "0.25000", "0.25000"},
+        // no group marks: the German point and the English comma would read 1.250 as 1250
+        {"1234567.250", kGerman, "1234567,250", "1234567.250"},
+        {"1234567.250", kEnglish, "1234567.250", "1234567.250"},
+        {"1234567.250", kCzech, "1234567,250", "1234567.250"},
+        {"-12.5", kCzech, "-12,5", "-12.5"},
+        {"-0", kCzech, "-0", "-0"},
+        {"5.", kCzech, "5,", "5."},
+        {"1234567890123456789012345678.5", kGerman, "1234567890123456789012345678,5",
+         "1234567890123456789012345678.5"},
+        // a selected part, and texts without a point
+        {"43.1", kCzech, "43,1", "43.1"},
+        {"42", kCzech, "42", "42"},
+        {"inf", kCzech, "inf", nullptr},
+        {"-inf", kGerman, "-inf", nullptr},
+        {"-nan", kCzech, "-nan", nullptr},
+        // a decimal mark of another script, and marks a paste would read otherwise
+        {"3.14", {"\u066b", "\u066c"}, "3\u066b14", "3.14"},
+        {"1.250", kCommaGroupsToo, "1.250", "1.250"},
+        {"0.25000", kCommaGroupsToo, "0,25000", "0.25000"},
+        {"1.250", kDigitDecimal, "1.250", "1.250"},
+        {"1.5", kEmptyDecimal, "1.5", "1.5"},
+        {"333.3", kGroupStartsAsDecimal, "333.3", "333.3"},
+        {"333.25", kGroupStartsAsDecimal, "333x25", "333.25"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(std::string(c.shown) + " with the decimal mark \"" + c.marks.decimal + "\"");
+        const std::string copied = copiedNumber(c.shown, c.marks);
+        EXPECT_EQ(c.copied, copied);
+        const std::optional<std::string> entry = pastedNumber(copied, c.marks);
+        if (c.pasted == nullptr)
+            EXPECT_FALSE(entry.has_value()) << "entered " << *entry;
+        else
+            EXPECT_EQ(std::optional<std::string>(c.pasted), entry);
     }
 }
 

@@ -2,11 +2,13 @@
 # Calquo.exe under Wine, held to the clipboard table the Linux build is tested with
 # (clipboard_table.txt): Wine shares its clipboard with the X server, so xclip primes it and
 # reads back what the program copied, and the keys are pressed through the X server. The program
-# runs under a plain locale for the rows of any locale (the Czech rows are held to the Linux build
-# only for now: under this test Wine gave the program the English marks, though a program started
-# by hand under the same locale got the Czech ones); each
-# row starts from a clear calculator (Enter, then Backspace on the result) and ends once the
-# display and the clipboard read as the row says, and still do a moment later.
+# runs under each locale of the table's rows (LC_ALL), from which Wine gives it the regional
+# settings of that locale, which the program reads its marks from: the rows of any locale under
+# the plain one, and the Czech and German rows under those. Each row starts from a clear
+# calculator (Enter, then Backspace on the result) and ends once the display and the clipboard
+# read as the row says, and still do a moment later. A row's select:FROM-TO and menu-copy are
+# done by display_text.exe, which selects that part of the display, and sends it the WM_COPY its
+# context menu's Copy sends, once the display shows what the row ends with.
 # Usage: wine_clipboard_test.sh Calquo.exe clipboard_table.txt press_keys display_text.exe
 #                               close_window [wine]
 set -euo pipefail
@@ -44,11 +46,15 @@ clipboard_is() { wait_for "$1" clipboard; }
 
 field() { local f=$1; f=${f#*\"}; printf '%b' "${f%\"*}"; }
 
-for locale in C; do
+for locale in C cs_CZ de_DE; do
     # Wine writes the regional settings of a new locale into the prefix when a program starts
-    # under it, and that program still reads the old ones: a first program does it.
-    LC_ALL=$locale.UTF-8 "$wine" reg query 'HKCU\Control Panel\International' >/dev/null 2>&1
-    LC_ALL=$locale.UTF-8 calquo_start "$wine" "$exe"
+    # under it, and that program still reads the old ones: a first program does it. A program
+    # reads them from the prefix the first time it asks, and keeps what it read: the helpers run
+    # under the same locale, as one started under another locale before the calculator's first
+    # copy or paste would have it read that locale's marks.
+    export LC_ALL=$locale.UTF-8
+    "$wine" reg query 'HKCU\Control Panel\International' >/dev/null 2>&1
+    calquo_start "$wine" "$exe"
     calquo_wait_window Calquo && shown_is 0 ||
         { echo "FAIL: $locale: the program did not start" >&2; exit 1; }
     while IFS='|' read -r row_locale before keys after shown; do
@@ -65,11 +71,26 @@ for locale in C; do
         clipboard_is "$before" || { echo "FAIL: $label: the clipboard could not be primed" >&2; exit 1; }
         args=(Return BackSpace)
         for key in $keys; do
+            case "$key" in
+                select:* | menu-copy)
+                    [ ${#args[@]} = 0 ] || "$press_keys" "${args[@]}"
+                    args=()
+                    # The keys before are handled first: the display then shows what the row
+                    # ends with, as selecting and copying change nothing on it.
+                    shown_is "$shown" || true
+                    if [ "$key" = menu-copy ]; then
+                        "$wine" "$display_text" copy
+                    else
+                        range=${key#select:}
+                        "$wine" "$display_text" select "${range%-*}" "${range#*-}"
+                    fi
+                    continue ;;
+            esac
             count=1
             if [[ $key == *\** ]]; then count=${key##*\*} key=${key%\**}; fi
             for _ in $(seq "$count"); do args+=("$key"); done
         done
-        "$press_keys" "${args[@]}"
+        [ ${#args[@]} = 0 ] || "$press_keys" "${args[@]}"
         if shown_is "$shown" && clipboard_is "$after" && sleep 0.3 && shown_is "$shown" &&
             clipboard_is "$after"; then
             echo "ok: $label"
