@@ -221,11 +221,12 @@ protected:
         ASSERT_TRUE(yieldUntil([&] { return frame->IsShownOnScreen(); }));
         frame->Raise();
         // Without a window manager the keyboard follows the pointer: keep it over the window.
-        sim.MouseMove(frame->GetScreenRect().GetPosition() + wxSize(120, 300));
-        yieldUntil([] { return false; }, 200);
+        moveTo(frame->GetScreenRect().GetPosition() + wxSize(120, 300));
+        wxEvtHandler::AddFilter(&counter);
     }
     void TearDown() override
     {
+        wxEvtHandler::RemoveFilter(&counter);
         delete frame;
         wxYield();
     }
@@ -254,8 +255,43 @@ protected:
         }
     }
 
-    // Lets the display's reactions and a repaint happen.
-    void settle() { yieldUntil([] { return false; }, 250); }
+    // Moves the pointer and waits until it is there.
+    void moveTo(const wxPoint& point)
+    {
+        sim.MouseMove(point);
+        EXPECT_TRUE(yieldUntil([&] { return wxGetMousePosition() == point; }))
+            << "the pointer did not reach " << point.x << "," << point.y;
+    }
+
+    // Waits until the window has nothing left to do: no event of the toolkit's, none queued by
+    // the program after one (the display returns to its start after the event that moved it).
+    static void settle()
+    {
+        EXPECT_TRUE(yieldUntil([] { return !wxTheApp->Pending() && !wxTheApp->HasPendingEvents(); }))
+            << "the window never went idle";
+        wxYield();
+    }
+
+    // Presses a key on the focused control, and waits until the window has had its release.
+    void pressKey(int key)
+    {
+        counter.released = 0;
+        sim.Char(key);
+        EXPECT_TRUE(yieldUntil([&] { return counter.released > 0; })) << "the key never arrived";
+        settle();
+    }
+
+    // Counts the keys released in the program, and the mouse buttons.
+    struct Counter : wxEventFilter {
+        int FilterEvent(wxEvent& event) override
+        {
+            released += event.GetEventType() == wxEVT_KEY_UP;
+            clicks += event.GetEventType() == wxEVT_LEFT_UP;
+            return Event_Skip;
+        }
+        int released = 0;
+        int clicks = 0;
+    } counter;
 
     wxPoint displayPoint(double across) const
     {
@@ -293,7 +329,15 @@ TEST_F(DisplayViewTest, ShowsTheStartWithAMarkWhereTheNumberGoesOn)
             SCOPED_TRACE(after);
             settle();
             EXPECT_EQ(text, frame->display->GetValue());
-            const View view = viewOf(frame->display, result.mark);
+            // The view is read until it shows the start and the mark, or the wait ends: the
+            // display fits its font and draws anew over the next frames.
+            const auto atStart = [](const View& v) {
+                return v.textWidth <= v.area ? v.scrolled <= 0
+                                             : v.scrolled == 0 && v.firstVisible == 0 &&
+                                                   v.markDifference <= 0.1;
+            };
+            View view;
+            yieldUntil([&] { return atStart(view = viewOf(frame->display, result.mark)); });
             if (view.textWidth <= view.area) {
                 // Right-aligned, a text that fits starts right of the area's left edge.
                 EXPECT_LE(view.scrolled, 0) << "a text that fits is scrolled";
@@ -310,20 +354,21 @@ TEST_F(DisplayViewTest, ShowsTheStartWithAMarkWhereTheNumberGoesOn)
         // the text is drawn on; it takes the focus to the display.
         frame->FindWindow(ID_CLEAR)->SetFocus();
         ASSERT_TRUE(yieldUntil([&] { return wxWindow::FindFocus() != frame->display; }));
-        sim.MouseMove(displayPoint(0.5));
-        settle();
+        moveTo(displayPoint(0.5));
+        counter.clicks = 0;
         sim.MouseClick();
-        EXPECT_TRUE(yieldUntil([&] { return wxWindow::FindFocus() == frame->display; }))
-            << "the click did not reach the display";
+        EXPECT_TRUE(yieldUntil([&] {
+            return counter.clicks > 0 && wxWindow::FindFocus() == frame->display;
+        })) << "the click did not reach the display";
         expectStart("after a click in the display");
 
         // A double click selects the number's digits up to its point, which the control
         // scrolls to show.
-        sim.MouseMove(displayPoint(0.5));
-        settle();
+        counter.clicks = 0;
         sim.MouseDblClick();
+        EXPECT_TRUE(yieldUntil([&] { return counter.clicks >= 2 && frame->display->HasSelection(); }))
+            << "the double click selected nothing";
         settle();
-        EXPECT_TRUE(frame->display->HasSelection()) << "the double click selected nothing";
         // While the selection keeps the text scrolled, no mark stays beside its end.
         const View selecting = viewOf(frame->display, result.mark);
         if (selecting.scrolled > 0) {
@@ -336,9 +381,11 @@ TEST_F(DisplayViewTest, ShowsTheStartWithAMarkWhereTheNumberGoesOn)
 
         frame->display->SetFocus();
         ASSERT_TRUE(yieldUntil([&] { return wxWindow::FindFocus() == frame->display; }));
-        sim.Char(WXK_END);
+        // The window takes End and Home, as it takes every key: End, which would scroll the
+        // control to the number's end, leaves the view where it was, and so does Home.
+        pressKey(WXK_END);
         expectStart("after End");
-        sim.Char(WXK_HOME);
+        pressKey(WXK_HOME);
         expectStart("after Home");
         frame->FindWindow(ID_CLEAR)->SetFocus();
         wxCommandEvent clear(wxEVT_BUTTON, ID_CLEAR);
