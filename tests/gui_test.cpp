@@ -17,6 +17,7 @@
 #endif
 #ifdef __WXGTK__
 #include <gtk/gtk.h>
+#include <langinfo.h>
 #endif
 
 #include <algorithm>
@@ -904,13 +905,18 @@ class Locale : public CalcFrameTest {};
 TEST_F(Locale, ResultsKeepTheDecimalPoint)
 {
 #ifndef __WXMSW__
-    if (const char* expected = std::getenv("CALQUO_EXPECT_LOCALE")) {
-        const locale_t installed = newlocale(LC_ALL_MASK, expected, nullptr);
-        ASSERT_NE(nullptr, installed)
-            << expected << " is not installed, so this run proves nothing (localedef makes it)";
-        freelocale(installed);
-        EXPECT_STREQ(expected, std::getenv("LC_ALL"));
-    }
+    // Under the C locale a program that took the user's locale would still read "C": the test
+    // means something only in its own entry.
+    const char* expected = std::getenv("CALQUO_EXPECT_LOCALE");
+    if (expected == nullptr)
+        GTEST_SKIP() << "run by its own entry, under a locale that writes decimal commas";
+    const locale_t installed = newlocale(LC_ALL_MASK, expected, nullptr);
+    ASSERT_NE(nullptr, installed)
+        << expected << " is not installed, so this run proves nothing (localedef makes it)";
+    const bool comma = std::string(nl_langinfo_l(RADIXCHAR, installed)) == ",";
+    freelocale(installed);
+    ASSERT_TRUE(comma) << expected << " writes no decimal comma, so this run proves nothing";
+    EXPECT_STREQ(expected, std::getenv("LC_ALL"));
 #endif
     EXPECT_STREQ("C", std::setlocale(LC_NUMERIC, nullptr));
     EXPECT_EQ("1 | 1. | 1.5 | 1.5000 | 1 | 2.5000", run("1 . 5 + 1 ="));
