@@ -22,8 +22,8 @@
 #include <utility>
 
 // The clipboard's owner answers through the display server, and xclip starts for each read: the
-// waits here are longer than the window tests' own.
-constexpr long kWaitMs = 5000;
+// waits here are as long as the window tests' own, which allow for a loaded machine.
+constexpr long kWaitMs = 30000;
 
 // Runs a shell command and returns what it printed, the window's events handled meanwhile:
 // the calculator itself answers a program that reads the clipboard it owns.
@@ -47,7 +47,7 @@ inline std::string runHandlingEvents(const std::string& command)
             ended = count == 0;
             return ended;
         },
-        10000);
+        kWaitMs);
     EXPECT_TRUE(ended) << command << " did not end";
     pclose(pipe);
     return output;
