@@ -6,7 +6,8 @@
 # only for now: under this test Wine gave the program the English marks, though a program started
 # by hand under the same locale got the Czech ones); each
 # row starts from a clear calculator (Enter, then Backspace on the result) and ends once the
-# display and the clipboard read as the row says, and still do a moment later.
+# clipboard reads as the row says and the display, copied by the program behind the row's keys
+# (Ctrl+Insert), does too.
 # Usage: wine_clipboard_test.sh Calquo.exe clipboard_table.txt press_keys display_text.exe
 #                               close_window [wine]
 set -euo pipefail
@@ -44,13 +45,16 @@ clipboard_is() { wait_for "$1" clipboard; }
 
 field() { local f=$1; f=${f#*\"}; printf '%b' "${f%\"*}"; }
 
+# shellcheck disable=SC2043 # one locale for now, as said above
 for locale in C; do
     # Wine writes the regional settings of a new locale into the prefix when a program starts
     # under it, and that program still reads the old ones: a first program does it.
     LC_ALL=$locale.UTF-8 "$wine" reg query 'HKCU\Control Panel\International' >/dev/null 2>&1
     LC_ALL=$locale.UTF-8 calquo_start "$wine" "$exe"
-    calquo_wait_window Calquo && shown_is 0 ||
-        { echo "FAIL: $locale: the program did not start" >&2; exit 1; }
+    if ! calquo_wait_window Calquo || ! shown_is 0; then
+        echo "FAIL: $locale: the program did not start" >&2
+        exit 1
+    fi
     while IFS='|' read -r row_locale before keys after shown; do
         row_locale=$(echo "$row_locale" | tr -d ' ')
         case "$row_locale" in "" | "#"*) continue ;; esac
@@ -59,23 +63,33 @@ for locale in C; do
         before=$(field "$before"; echo .) before=${before%.}
         after=$(field "$after"; echo .) after=${after%.}
         shown=$(field "$shown"; echo .) shown=${shown%.}
-        label="$locale: [$before] $(echo $keys)"
+        read -ra row_keys <<<"$keys"
+        label="$locale: [$before] ${row_keys[*]}"
 
         printf '%s' "$before" | xclip -selection clipboard -i >/dev/null 2>&1
         clipboard_is "$before" || { echo "FAIL: $label: the clipboard could not be primed" >&2; exit 1; }
         args=(Return BackSpace)
-        for key in $keys; do
+        for key in "${row_keys[@]}"; do
             count=1
             if [[ $key == *\** ]]; then count=${key##*\*} key=${key%\**}; fi
             for _ in $(seq "$count"); do args+=("$key"); done
         done
         "$press_keys" "${args[@]}"
-        if shown_is "$shown" && clipboard_is "$after" && sleep 0.3 && shown_is "$shown" &&
-            clipboard_is "$after"; then
-            echo "ok: $label"
+        # The clipboard as the row leaves it, then the display once every key of the row and a
+        # paste among them are done: the program copies it behind them, over a number that a
+        # paste still to come would take (and the next row is primed only after that copy).
+        if clipboard_is "$after"; then
+            copied=$(calquo_copied_display "$press_keys" 8642) || copied="(nothing copied)"
+            if [ "$copied" = "$shown" ]; then
+                echo "ok: $label"
+            else
+                echo "FAIL: $label: once the keys were done the display showed" \
+                    "[${copied:0:80}], not [${shown:0:80}]" >&2
+                failures=$((failures + 1))
+            fi
         else
-            echo "FAIL: $label: the display shows [$(display | head -c 80)], the clipboard holds" \
-                "[$(clipboard | head -c 80)], not [${shown:0:80}] and [${after:0:80}]" >&2
+            echo "FAIL: $label: the clipboard holds [$(clipboard | head -c 80)], not" \
+                "[${after:0:80}]" >&2
             failures=$((failures + 1))
         fi
     done <"$table"

@@ -3,7 +3,8 @@
 # keyboard_layouts.txt, as the Linux build's test of the same table does: for each layout the
 # program is started afresh (Wine reads the layout when a program starts), the ten keys that
 # carry the digits are pressed plain, then with Shift, then keypad 1, the keypad's decimal key
-# and keypad 5 with Num Lock on, and the display is read back after each round.
+# and keypad 5 with Num Lock on, and the display is read back after each round: copied by the
+# program behind the round's keys (Ctrl+Insert), and read from outside.
 # Usage: wine_layouts_test.sh Calquo.exe keyboard_layouts.txt press_keys display_text.exe
 #                             close_window [wine]
 set -euo pipefail
@@ -69,7 +70,8 @@ while read -r layout words; do
         [ "$add" = - ] && add=""
         typed+=$add
         want=${typed:-0}  # a display with nothing typed shows 0
-        shown=$(read_display "$want")
+        # Read behind the round's keys, which may type nothing: the copy comes after them.
+        shown=$(calquo_copied_display "$press_keys" "no copy yet") || shown="(nothing copied)"
         if [ "$shown" = "$want" ]; then
             echo "ok: $layout, $round keys: $shown"
         else
