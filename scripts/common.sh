@@ -1,5 +1,7 @@
 # Shared by the scripts beside it: the Debian packages the project needs, and how to get them.
+# The CALQUO_*_PACKAGES arrays are for the scripts that source this file.
 # shellcheck shell=bash
+# shellcheck disable=SC2034
 
 # To build the calculator.
 CALQUO_BUILD_PACKAGES=(cmake make g++ pkg-config libwxgtk3.2-dev libgtk-3-dev libx11-dev)
@@ -19,6 +21,13 @@ CALQUO_TEST_PACKAGES+=(at-spi2-core python3-pyatspi xdotool)
 CALQUO_TEST_PACKAGES+=(x11-xkb-utils libxtst-dev)
 # Another program's side of the clipboard: xclip primes it and reads it back.
 CALQUO_TEST_PACKAGES+=(xclip)
+
+# To fuzz (scripts/fuzz.sh): clang with its libFuzzer and sanitizer runtimes, Valgrind, and what
+# fuzz/memcheck.sh drives the real window with: xdotool for the pointer and keys, ImageMagick's
+# import to see the display.
+CALQUO_FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev valgrind xdotool imagemagick)
+# To check the shell scripts.
+CALQUO_LINT_PACKAGES=(shellcheck)
 
 # To cross-build the Windows executable (scripts/build-windows.sh; the toolkit script adds
 # what building the toolkit needs).

@@ -26,13 +26,13 @@ y=$(field "Absolute upper-left Y" "$info")
 root=$(xwininfo -root)
 screen_w=$(field "Width" "$root")
 screen_h=$(field "Height" "$root")
-[ "$width" = 255 ] && [ "$height" = 355 ] || fail "size ${width}x${height}"
+[[ $width = 255 && $height = 355 ]] || fail "size ${width}x${height}"
 hints=$(xprop -name Calquo WM_NORMAL_HINTS)
 hint() { sed -nE "s/.*$1 size: ([0-9]+) by ([0-9]+).*/\1x\2/p" <<<"$hints"; }
 [ "$(hint minimum) $(hint maximum)" = "250x350 255x355" ] ||
     fail "size limits $(hint minimum) to $(hint maximum)"
 dx=$(( x - (screen_w - width) / 2 )); dy=$(( y - (screen_h - height) / 2 ))
-[ "${dx#-}" -le 1 ] && [ "${dy#-}" -le 1 ] || fail "not centred: at $x,$y on ${screen_w}x${screen_h}"
+[[ ${dx#-} -le 1 && ${dy#-} -le 1 ]] || fail "not centred: at $x,$y on ${screen_w}x${screen_h}"
 
 # _NET_WM_ICON is a list of (width, height, width*height pixels).
 sizes=$(xprop -len 100000000 -name Calquo -notype 32c _NET_WM_ICON | sed 's/^[^=]*=//' |

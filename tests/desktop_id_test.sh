@@ -54,7 +54,7 @@ trap 'rm -rf "$prefix"' EXIT
 "$cmake" --install "$build" --prefix "$prefix" >/dev/null
 
 entries=("$prefix"/share/applications/*.desktop)
-[ ${#entries[@]} = 1 ] && [ -f "${entries[0]}" ] || fail "not one desktop entry: ${entries[*]}"
+[[ ${#entries[@]} = 1 && -f ${entries[0]} ]] || fail "not one desktop entry: ${entries[*]}"
 entry=${entries[0]}
 id=$(basename "$entry" .desktop)
 # A key of the entry's one group, [Desktop Entry].

@@ -64,9 +64,9 @@ y=$(field "Absolute upper-left Y" "$info")
 root=$(xwininfo -root)
 screen_w=$(field "Width" "$root")
 screen_h=$(field "Height" "$root")
-[ "$width" = 255 ] && [ "$height" = 355 ] || fail "size ${width}x${height}"
+[[ $width = 255 && $height = 355 ]] || fail "size ${width}x${height}"
 dx=$(( x - (screen_w - width) / 2 )); dy=$(( y - (screen_h - height) / 2 ))
-[ "${dx#-}" -le 1 ] && [ "${dy#-}" -le 1 ] || fail "not centred: at $x,$y on ${screen_w}x${screen_h}"
+[[ ${dx#-} -le 1 && ${dy#-} -le 1 ]] || fail "not centred: at $x,$y on ${screen_w}x${screen_h}"
 
 calquo_close -t 10 Calquo || fail "the window did not close"
 [ "$CALQUO_STATUS" = 0 ] || fail "exit status $CALQUO_STATUS"
