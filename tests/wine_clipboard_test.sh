@@ -76,10 +76,11 @@ for locale in C; do
         done
         "$press_keys" "${args[@]}"
         # The clipboard as the row leaves it, then the display once every key of the row and a
-        # paste among them are done: the program copies it behind them, over a number that a
-        # paste still to come would take (and the next row is primed only after that copy).
+        # paste among them are done: the program copies it behind them, over the same text, so
+        # that a paste still to come reads what the row gave it (and the next row is primed only
+        # after that copy).
         if clipboard_is "$after"; then
-            copied=$(calquo_copied_display "$press_keys" 8642) || copied="(nothing copied)"
+            copied=$(calquo_copied_display "$press_keys" "$after") || copied="(nothing copied)"
             if [ "$copied" = "$shown" ]; then
                 echo "ok: $label"
             else
