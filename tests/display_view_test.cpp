@@ -3,13 +3,9 @@
 // number is cut, a mark that it goes on with its magnitude. What the control shows is read from
 // the control itself (its scroll position and the character at its text area's left edge); the
 // mark, which only the drawing holds, from what the control draws.
-#include "calc_probe.h"
-#include "gui.h"
-
-#include "yield_until.h"
+#include "window_probe.h"
 
 #include <gtest/gtest.h>
-#include <wx/tokenzr.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
 #ifdef __WXMSW__
@@ -24,12 +20,6 @@
 #include <ostream>
 #include <vector>
 
-#if !wxUSE_STD_IOSTREAM
-std::ostream& operator<<(std::ostream& out, const wxString& text)
-{
-    return out << text.utf8_str().data();
-}
-#endif
 
 namespace {
 
@@ -216,9 +206,8 @@ class DisplayViewTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        frame = new Probe;
-        frame->Show();
-        ASSERT_TRUE(yieldUntil([&] { return frame->IsShownOnScreen(); }));
+        frame = openWindow();
+        ASSERT_NE(nullptr, frame) << "the window was never shown";
         frame->Raise();
         // Without a window manager the keyboard follows the pointer: keep it over the window.
         moveTo(frame->GetScreenRect().GetPosition() + wxSize(120, 300));
@@ -233,26 +222,8 @@ protected:
 
     void run(const wxString& keys)
     {
-        wxStringTokenizer tokens(keys, " ");
-        while (tokens.HasMoreTokens()) {
-            const wxString key = tokens.GetNextToken();
-            static const struct {
-                const char* name;
-                int id;
-            } kKeys[] = {
-                {"0", ID_NUM0}, {"1", ID_NUM1}, {"2", ID_NUM2}, {"3", ID_NUM3}, {"4", ID_NUM4},
-                {"5", ID_NUM5}, {"6", ID_NUM6}, {"7", ID_NUM7}, {"8", ID_NUM8}, {"9", ID_NUM9},
-                {".", ID_DEC},  {"*", ID_MUL},  {"^", ID_POW},  {"=", ID_EQU},  {"+/-", ID_SGN},
-            };
-            int id = wxID_NONE;
-            for (const auto& k : kKeys)
-                if (key == k.name)
-                    id = k.id;
-            ASSERT_NE(wxID_NONE, id) << key;
-            wxCommandEvent event(wxEVT_BUTTON, id);
-            event.SetEventObject(frame->FindWindow(id));
-            frame->FindWindow(id)->GetEventHandler()->ProcessEvent(event);
-        }
+        const wxString unknown = clickScript(frame, keys);
+        ASSERT_EQ("", unknown) << "no key named " << unknown;
     }
 
     // Moves the pointer and waits until it is there.
@@ -388,8 +359,7 @@ TEST_F(DisplayViewTest, ShowsTheStartWithAMarkWhereTheNumberGoesOn)
         pressKey(WXK_HOME);
         expectStart("after Home");
         frame->FindWindow(ID_CLEAR)->SetFocus();
-        wxCommandEvent clear(wxEVT_BUTTON, ID_CLEAR);
-        frame->FindWindow(ID_CLEAR)->GetEventHandler()->ProcessEvent(clear);
+        clickButton(frame, ID_CLEAR);
     }
     EXPECT_TRUE(someCut) << "no result was wider than the display";
 }
