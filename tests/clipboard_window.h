@@ -4,10 +4,7 @@
 // one that does not answer).
 #pragma once
 
-#include "calc_probe.h"
-#include "gui.h"
-
-#include "yield_until.h"
+#include "window_probe.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
@@ -87,9 +84,8 @@ protected:
     // keys and clicks it gets.
     void openWindow()
     {
-        frame = new Probe;
-        frame->Show();
-        ASSERT_TRUE(yieldUntil([&] { return frame->IsShownOnScreen(); }, kWaitMs));
+        frame = ::openWindow();
+        ASSERT_NE(nullptr, frame) << "the window was never shown";
         frame->Raise();
         // Without a window manager the keyboard follows the pointer: keep it over the window.
         wxUIActionSimulator().MouseMove(frame->GetScreenRect().GetPosition() + wxSize(120, 300));
