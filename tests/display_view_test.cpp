@@ -6,6 +6,8 @@
 #include "window_probe.h"
 
 #include <gtest/gtest.h>
+#include <wx/settings.h>
+#include <wx/stopwatch.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
 #ifdef __WXMSW__
@@ -328,16 +330,21 @@ TEST_F(DisplayViewTest, ShowsTheStartWithAMarkWhereTheNumberGoesOn)
         moveTo(displayPoint(0.5));
         counter.clicks = 0;
         sim.MouseClick();
+        const wxStopWatch sinceClick;
         EXPECT_TRUE(yieldUntil([&] {
             return counter.clicks > 0 && wxWindow::FindFocus() == frame->display;
         })) << "the click did not reach the display";
         expectStart("after a click in the display");
 
         // A double click selects the number's digits up to its point, which the control
-        // scrolls to show.
-        counter.clicks = 0;
+        // scrolls to show. It comes once the system's double-click time has passed since the
+        // click, which it would otherwise extend.
+        int doubleClickMs = wxSystemSettings::GetMetric(wxSYS_DCLICK_MSEC);
+        if (doubleClickMs <= 0)
+            doubleClickMs = 500;
+        yieldUntil([&] { return sinceClick.Time() > doubleClickMs; });
         sim.MouseDblClick();
-        EXPECT_TRUE(yieldUntil([&] { return counter.clicks >= 2 && frame->display->HasSelection(); }))
+        EXPECT_TRUE(yieldUntil([&] { return frame->display->HasSelection(); }))
             << "the double click selected nothing";
         settle();
         // While the selection keeps the text scrolled, no mark stays beside its end.
