@@ -21,7 +21,6 @@ fi
 source "$root/tests/program.sh"
 CALQUO_CLOSE_WINDOW=$build/tests/close_window
 log=$build/memcheck.log
-fail() { echo "memcheck: FAIL: $*" >&2; exit 1; }
 # GLib hands memory back to the system at once, so that Valgrind sees every block.
 G_SLICE=always-malloc G_DEBUG=gc-friendly NO_AT_BRIDGE=1 \
     calquo_start valgrind --tool=memcheck --leak-check=full --num-callers=60 --log-file="$log" \
@@ -30,11 +29,11 @@ trap calquo_stop EXIT
 
 # Waits until the window is shown and stays in place for a second: under Valgrind it opens
 # slowly.
-field() { awk -F: -v key="$1" '$1 ~ key { gsub(/ /, "", $2); print $2 }' <<<"$2"; }
 place() {
     local info
     info=$(xwininfo -name Calquo) && [[ $info == *IsViewable* ]] || return 1
-    echo "$(field "Absolute upper-left X" "$info") $(field "Absolute upper-left Y" "$info")"
+    echo "$(calquo_field "Absolute upper-left X" "$info")" \
+        "$(calquo_field "Absolute upper-left Y" "$info")"
 }
 settled() {
     local before

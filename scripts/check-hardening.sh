@@ -17,7 +17,6 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 build=$1
 deb=$2
-fail() { echo "FAIL: $*" >&2; exit 1; }
 export LC_ALL=C  # sort and join must agree on the order of symbol names
 calquo_require_packages devscripts dpkg-dev binutils
 work=$(mktemp -d)

@@ -38,6 +38,12 @@ CALQUO_WINDOWS_BUILD_PACKAGES=(cmake make g++-mingw-w64-x86-64 binutils-mingw-w6
 CALQUO_WINDOWS_TEST_PACKAGES=(googletest wine wine64 xvfb xauth x11-utils g++ libx11-dev icoutils
                               x11-xkb-utils libxtst-dev xclip)
 
+# Says "FAIL: MESSAGE" on stderr and ends the script with status 1: fail MESSAGE...
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
 calquo_root() { cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd; }
 
 # Installs the packages that are missing: with apt-get when run as root, otherwise prints the

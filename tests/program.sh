@@ -33,12 +33,20 @@
 #       (TEXT may equal the display), and a paste still to come reads TEXT. Ctrl+Insert is the
 #       same key on every layout. Returns 1 if the clipboard could not be primed or the
 #       program never took it.
+#   calquo_field FIELD REPORT
+#       Prints the value of FIELD ("Width", "Absolute upper-left X") in REPORT, what xwininfo
+#       printed of a window, with its spaces removed.
+#   fail MESSAGE...
+#       Says "FAIL: MESSAGE" on stderr and ends the script with status 1.
 #   calquo_stop
 #       Ends every program calquo_start started that is still running: for the EXIT trap,
 #           trap 'calquo_stop; rm -rf "$work"' EXIT
 #
 # A function that fails says why on stderr; the test then fails with a message of its own.
 # shellcheck shell=bash
+# fail comes from the scripts' shared helpers.
+# shellcheck source=scripts/common.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../scripts/common.sh"
 
 CALQUO_PID=
 CALQUO_STATUS=
@@ -136,6 +144,8 @@ calquo_copied_display() {
     wait "$holder" 2>/dev/null || true
     [ "$status" = 0 ] && xclip -o -selection clipboard 2>/dev/null
 }
+
+calquo_field() { awk -F: -v key="$1" '$1 ~ key { gsub(/ /, "", $2); print $2 }' <<<"$2"; }
 
 calquo_stop() {
     local pid

@@ -40,7 +40,8 @@ rows=(
     "dialog-font-with-the-glyph|96|DejaVu Sans|"
 )
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
+# shellcheck source=scripts/common.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../scripts/common.sh"  # fail
 failures=0
 
 # --- the executable --------------------------------------------------------------------------
