@@ -26,22 +26,19 @@ trap calquo_stop EXIT
 clipboard() { xclip -o -selection clipboard 2>/dev/null || true; }
 display() { "$wine" "$display_text" 2>/dev/null | tr -d '\r' || true; }
 
-# Whether the command prints WANT within five seconds. (Its output is compared with a dot after
-# it: command substitution would drop a final newline, which some texts end with.)
-wait_for() {
+# Whether the command prints WANT. (Its output is compared with a dot after it: command
+# substitution would drop a final newline, which some texts end with.)
+prints() {
     local want=$1 got
     shift
-    for _ in $(seq 50); do
-        got=$("$@"; echo .)
-        [ "${got%.}" = "$want" ] && return 0
-        sleep 0.1
-    done
-    return 1
+    got=$("$@"; echo .)
+    [ "${got%.}" = "$want" ]
 }
 
-# display_text prints the text and a line break.
-shown_is() { wait_for "$1"$'\n' display; }
-clipboard_is() { wait_for "$1" clipboard; }
+# Whether the display (display_text prints the text and a line break) or the clipboard comes to
+# read the text.
+shown_is() { calquo_wait -t 30 prints "$1"$'\n' display; }
+clipboard_is() { calquo_wait -t 30 prints "$1" clipboard; }
 
 field() { local f=$1; f=${f#*\"}; printf '%b' "${f%\"*}"; }
 

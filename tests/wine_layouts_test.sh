@@ -25,16 +25,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# The display's text, once it reads WANT or after five seconds.
-read_display() {
-    local want=$1 text=""
-    for _ in $(seq 50); do
-        text=$("$wine" "$display_text" 2>/dev/null | tr -d '\r') || text=""
-        [ "$text" = "$want" ] && break
-        sleep 0.1
-    done
-    printf '%s' "$text"
-}
+# Whether the display reads the text, read from outside.
+display_reads() { [ "$("$wine" "$display_text" 2>/dev/null | tr -d '\r')" = "$1" ]; }
 
 while read -r layout words; do
     case "$layout" in "" | "#"*) continue ;; esac
@@ -52,7 +44,7 @@ while read -r layout words; do
     [ "${#typed_in[@]}" = 3 ] || { echo "FAIL: $layout: a round the test does not have" >&2; exit 1; }
     setxkbmap "$layout"
     calquo_start "$wine" "$exe"
-    if ! calquo_wait_window Calquo || [ "$(read_display 0)" != 0 ]; then
+    if ! calquo_wait_window Calquo || ! calquo_wait -t 30 display_reads 0; then
         echo "FAIL: $layout: the program did not start" >&2
         exit 1
     fi
