@@ -12,14 +12,12 @@
 //                         key and the hardware key code (bytes missing at the end of the input
 //                         count as zeros).
 // Every input starts with a click on "CLR".
-#include "calc_probe.h"
-#include "gui.h"
 #include "key_events.h"
+#include "window_probe.h"
 
 #include <wx/app.h>
 #include <wx/init.h>
 #include <wx/log.h>
-#include <wx/stopwatch.h>
 #include <wx/utils.h>
 
 #include <glib.h>
@@ -222,10 +220,7 @@ void checkClick(int id, const State& before, const State& after)
 
 void click(int id)
 {
-    wxWindow* target = windows[id];
-    wxCommandEvent event(wxEVT_BUTTON, id);
-    event.SetEventObject(target);
-    target->GetEventHandler()->ProcessEvent(event);
+    clickButton(frame, id);
     ++eventCount;
 }
 
@@ -338,13 +333,9 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     wxTheApp->CallOnInit();
     delete wxLog::SetActiveTarget(new wxLogStderr);
 
-    frame = new Probe;
-    frame->Show();
-    wxStopWatch watch;
-    while (!frame->IsShownOnScreen() && watch.Time() < 5000) {
-        wxYield();
-        wxMilliSleep(5);
-    }
+    frame = openWindow();
+    if (frame == nullptr)
+        fail("the window was never shown", "");
     windows[0] = frame;
     windows[1] = frame->display;
     for (int id = ID_NUM1; id <= ID_SGN; ++id) {

@@ -22,6 +22,7 @@ declare -A ids=(
     [\<-]=23 [+/-]=24
 )
 
+# shellcheck disable=SC2059  # the byte is written as printf's escape of it
 byte() { printf "\\x$(printf %02x "$1")"; }
 le32() {
     local v=$(($1)) shift
@@ -53,6 +54,7 @@ gui_seed() {
 
 # pasted_seed NAME LOCALE TEXT
 pasted_seed() {
+    # shellcheck disable=SC2059  # the text is written with printf's escapes
     { byte "$2"; printf "$3"; } >"$out/pasted_number/$1"
 }
 

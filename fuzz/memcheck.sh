@@ -21,7 +21,6 @@ fi
 source "$root/tests/program.sh"
 CALQUO_CLOSE_WINDOW=$build/tests/close_window
 log=$build/memcheck.log
-fail() { echo "memcheck: FAIL: $*" >&2; exit 1; }
 # GLib hands memory back to the system at once, so that Valgrind sees every block.
 G_SLICE=always-malloc G_DEBUG=gc-friendly NO_AT_BRIDGE=1 \
     calquo_start valgrind --tool=memcheck --leak-check=full --num-callers=60 --log-file="$log" \
@@ -30,11 +29,11 @@ trap calquo_stop EXIT
 
 # Waits until the window is shown and stays in place for a second: under Valgrind it opens
 # slowly.
-field() { awk -F: -v key="$1" '$1 ~ key { gsub(/ /, "", $2); print $2 }' <<<"$2"; }
 place() {
     local info
     info=$(xwininfo -name Calquo) && [[ $info == *IsViewable* ]] || return 1
-    echo "$(field "Absolute upper-left X" "$info") $(field "Absolute upper-left Y" "$info")"
+    echo "$(calquo_field "Absolute upper-left X" "$info")" \
+        "$(calquo_field "Absolute upper-left Y" "$info")"
 }
 settled() {
     local before
@@ -60,7 +59,6 @@ click() {
     for name in "$@"; do
         read -r row column <<<"${cell[$name]}"
         xdotool mousemove $((x0 + 30 + 60 * column)) $((y0 + 69 + 45 * row)) click 1
-        sleep 0.3
     done
 }
 display_pixels() { import -window root -crop "240x40+$((x0 + 5))+$((y0 + 5))" rgb:- | md5sum; }
@@ -69,11 +67,16 @@ before=$(display_pixels)
 click 1 2 + 3 = X! '|X|' +/- . 5 root 2 '<-' CLR
 click 1 0 ^ 3 0 0 = / 7 = CLR 0 . 0 0 0 1 ^ 8 0 =
 # The keypad through the keyboard: the pointer stays over the window, which keeps the focus.
-xdotool key --delay 300 KP_7 KP_Multiply KP_6 Return BackSpace KP_4 KP_Decimal KP_2 KP_Add 9 \
-    KP_Enter
-sleep 3
-after=$(display_pixels)
-if [ "$before" = "$after" ]; then
+xdotool key KP_7 KP_Multiply KP_6 Return BackSpace KP_4 KP_Decimal KP_2 KP_Add 9 KP_Enter
+# The clicks and keys queue at the X server in their order, and the program, slow under
+# Valgrind, takes them in that order: the display ends on 13.2000, not on the start's 0, and
+# stays there. (It passes the start's look on the way, after each CLR.)
+ended() {
+    local now
+    now=$(display_pixels)
+    [ "$now" != "$before" ] && sleep 1 && [ "$(display_pixels)" = "$now" ]
+}
+if ! calquo_wait -t 300 ended; then
     import -window root "$build/memcheck-screen.png"
     fail "the display never changed: the clicks did not arrive (see $build/memcheck-screen.png)"
 fi
@@ -89,7 +92,7 @@ calquo_close -t 600 Calquo || fail "the window did not close; see $log"
 # main is left out: the toolkit's macro writes it in our sources, and it is under every stack.
 kinds='definitely lost in loss record|Invalid (read|write|free)|uninitialised|Mismatched free'
 kinds+='|overlap|Syscall param|Source and destination'
-ours=$(cd "$root/src" && ls -- *.cpp *.h | sed 's/[.]/[.]/g' | paste -sd'|')
+ours=$(cd "$root/src" && printf '%s\n' *.cpp *.h | sed 's/[.]/[.]/g' | paste -sd'|')
 findings=$(kinds=$kinds ours="^==[0-9]+== +(at|by) 0x[0-9A-F]+: .* \\(($ours):[0-9]+\\)$" awk '
     /^==[0-9]+== *$/ {
         if (kind && mine) print record

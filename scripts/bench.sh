@@ -50,10 +50,11 @@ if [ -z "${CALQUO_BENCH_XVFB:-}" ]; then
     calquo_require_packages "${CALQUO_BUILD_PACKAGES[@]}" xvfb xauth valgrind libxtst-dev \
         libxdamage-dev
     calquo_build "$build" -DCALQUO_TESTS=OFF -DCALQUO_WERROR=ON -DCALQUO_BENCH=ON >&2
-    # Its server resets between programs, as the figures were measured; GTK is kept off any
-    # Wayland session the caller has, and so is everything the benchmark presses.
-    CALQUO_BENCH_XVFB=1 exec env -u WAYLAND_DISPLAY -u DISPLAY GDK_BACKEND=x11 \
-        xvfb-run -a -s "-screen 0 1600x1200x24" bash "${BASH_SOURCE[0]}" "$@"
+    # The tests' own server, which GTK and everything the benchmark presses keep to, away from
+    # any desktop the caller has.
+    status=0
+    CALQUO_BENCH_XVFB=1 calquo_with_display bash "${BASH_SOURCE[0]}" "$@" || status=$?
+    exit "$status"
 fi
 
 # Both programs run in the same environment: no accessibility bus is looked for, and numbers

@@ -56,10 +56,7 @@ if [ "$testing" = 1 ]; then
 else
     options+=(-DCALQUO_TESTS=OFF)
 fi
-calquo_build "$build" "${options[@]}"
-# strip writes the PE header anew, with the time SOURCE_DATE_EPOCH gives, else the current
-# one: 0 keeps it as the link left it (no time), so the same sources give the same bytes.
-SOURCE_DATE_EPOCH=0 x86_64-w64-mingw32-strip "$build/Calquo.exe"
+calquo_build "$build" "${options[@]}"  # the link strips the executable
 echo "Built $build/Calquo.exe ($(stat -c %s "$build/Calquo.exe") bytes)" >&2
 [ "$testing" = 1 ] || exit 0
 

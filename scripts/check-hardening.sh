@@ -17,7 +17,6 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 build=$1
 deb=$2
-fail() { echo "FAIL: $*" >&2; exit 1; }
 export LC_ALL=C  # sort and join must agree on the order of symbol names
 calquo_require_packages devscripts dpkg-dev binutils
 work=$(mktemp -d)
@@ -37,17 +36,17 @@ mapfile -t link_flags < <({ debian_flags LDFLAGS; echo -pie; } | sort -u)
 # CMake writes one "command" line per compile.
 mapfile -t commands < <(sed -n 's/^ *"command": "\(.*\)",\?$/\1/p' "$build/compile_commands.json")
 [ ${#commands[@]} -gt 0 ] || fail "no compile command in $build/compile_commands.json"
-missing=0
+absent=0
 for command in "${commands[@]}"; do
     words=" $command "
     for flag in "${compile_flags[@]}" "-fPI[CE]"; do
         if ! grep -qE -- " $flag " <<<"$words"; then
             echo "missing $flag: $command" >&2
-            missing=$((missing + 1))
+            absent=$((absent + 1))
         fi
     done
 done
-[ "$missing" = 0 ] || fail "$missing hardening flag(s) missing from the compile commands"
+[ "$absent" = 0 ] || fail "$absent hardening flag(s) missing from the compile commands"
 link=$(cat "$build/CMakeFiles/calquo.dir/link.txt")
 for flag in "${link_flags[@]}"; do
     grep -qF -- " $flag " <<<" $link " || fail "the program's link lacks $flag: $link"
@@ -59,7 +58,7 @@ echo "Flags: ${#commands[@]} compile commands with ${compile_flags[*]} -fPIE/-fP
 dpkg-deb -x "$deb" "$work/root"
 program=$work/root/usr/bin/calquo
 report=$(hardening-check "$program" || true)
-echo "$report" | sed "s|$work/root/|(package) /|"
+echo "${report//"$work/root/"/(package) /}"
 for line in "Position Independent Executable" "Stack protected" "Read-only relocations" \
     "Immediate binding"; do
     grep -q "^ $line: yes" <<<"$report" || fail "hardening-check: $line is not yes"

@@ -14,7 +14,6 @@ set -euo pipefail
 exec </dev/null
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 root=$(calquo_root)
-fail() { echo "FAIL: $*" >&2; exit 1; }
 [ $# = 0 ] || { echo "usage: $0" >&2; exit 2; }
 started=$SECONDS
 step() { echo "== $* ($((SECONDS - started)) s)" >&2; }

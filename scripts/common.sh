@@ -1,5 +1,7 @@
 # Shared by the scripts beside it: the Debian packages the project needs, and how to get them.
+# The CALQUO_*_PACKAGES arrays are for the scripts that source this file.
 # shellcheck shell=bash
+# shellcheck disable=SC2034
 
 # To build the calculator.
 CALQUO_BUILD_PACKAGES=(cmake make g++ pkg-config libwxgtk3.2-dev libgtk-3-dev libx11-dev)
@@ -20,6 +22,13 @@ CALQUO_TEST_PACKAGES+=(x11-xkb-utils libxtst-dev)
 # Another program's side of the clipboard: xclip primes it and reads it back.
 CALQUO_TEST_PACKAGES+=(xclip)
 
+# To fuzz (scripts/fuzz.sh): clang with its libFuzzer and sanitizer runtimes, Valgrind, and what
+# fuzz/memcheck.sh drives the real window with: xdotool for the pointer and keys, ImageMagick's
+# import to see the display.
+CALQUO_FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev valgrind xdotool imagemagick)
+# To check the shell scripts.
+CALQUO_LINT_PACKAGES=(shellcheck)
+
 # To cross-build the Windows executable (scripts/build-windows.sh; the toolkit script adds
 # what building the toolkit needs).
 CALQUO_WINDOWS_BUILD_PACKAGES=(cmake make g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64)
@@ -29,6 +38,12 @@ CALQUO_WINDOWS_BUILD_PACKAGES=(cmake make g++-mingw-w64-x86-64 binutils-mingw-w6
 # and the locale data of the desktops whose regional settings Wine gives the program.
 CALQUO_WINDOWS_TEST_PACKAGES=(googletest wine wine64 xvfb xauth x11-utils g++ libx11-dev icoutils
                               x11-xkb-utils libxtst-dev xclip locales)
+
+# Says "FAIL: MESSAGE" on stderr and ends the script with status 1: fail MESSAGE...
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
 
 calquo_root() { cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd; }
 

@@ -10,11 +10,8 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 root=$(calquo_root)
 seconds=${1:-60}
 
-# clang with its libFuzzer and sanitizer runtimes, Valgrind, and what memcheck.sh drives the
-# real window with: xdotool for the pointer and keys, ImageMagick's import to see the display.
-fuzz_packages=(clang-14 libclang-rt-14-dev valgrind xdotool imagemagick)
 calquo_require_packages "${CALQUO_BUILD_PACKAGES[@]}" "${CALQUO_TEST_PACKAGES[@]}" \
-    "${fuzz_packages[@]}"
+    "${CALQUO_FUZZ_PACKAGES[@]}"
 
 cmake -S "$root" -B "$root/build-fuzz" -DCMAKE_CXX_COMPILER=clang++-14 -DCALQUO_FUZZ=ON \
     -DCALQUO_TESTS=OFF

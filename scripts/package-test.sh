@@ -11,7 +11,6 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 root=$(calquo_root)
 build=$root/build-package
 apt_get() { DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 -q "$@"; }
-fail() { echo "FAIL: $*" >&2; exit 1; }
 
 # Second stage, on a display: start the installed program, wait for its window, ask it to
 # close as a window manager would, and expect it to end with status 0.

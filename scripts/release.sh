@@ -21,7 +21,6 @@ set -euo pipefail
 exec </dev/null
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 root=$(calquo_root)
-fail() { echo "FAIL: $*" >&2; exit 1; }
 
 case "${1:-}" in
     "") testing=1 ;;

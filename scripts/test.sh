@@ -6,8 +6,12 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 root=$(calquo_root)
 
-calquo_require_packages "${CALQUO_BUILD_PACKAGES[@]}" "${CALQUO_TEST_PACKAGES[@]}"
+# Everything the whole run needs, the fuzzers' and the script check's included, before anything
+# is built.
+calquo_require_packages "${CALQUO_BUILD_PACKAGES[@]}" "${CALQUO_TEST_PACKAGES[@]}" \
+    "${CALQUO_FUZZ_PACKAGES[@]}" "${CALQUO_LINT_PACKAGES[@]}"
 calquo_require_locales
+bash "$root/scripts/shellcheck.sh"
 
 calquo_build "$root/build" -DCALQUO_TESTS=ON -DCALQUO_WERROR=ON
 calquo_build "$root/build-sanitize" -DCALQUO_TESTS=ON -DCALQUO_WERROR=ON -DCALQUO_SANITIZE=ON \

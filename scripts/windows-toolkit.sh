@@ -5,6 +5,7 @@
 # Debian ships no Windows build of wxWidgets, so the toolkit is built from
 # Debian's own wxwidgets3.2 source package and installed under
 #   ${CALQUO_CACHE:-/var/cache/calquo}/wx-<version>-msw-<hash8>
+# (the user's cache folder instead of /var/cache/calquo for a user who cannot write that)
 # where <hash8> covers the configure options, the compilers and the exact
 # Debian source version. A marker file is written only after a complete
 # install, so an interrupted build is never reused.
@@ -13,7 +14,8 @@
 # Usage:  prefix=$(scripts/windows-toolkit.sh)
 #         cmake -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
 #               -DwxWidgets_ROOT_DIR="$prefix" ...
-# Env:    CALQUO_CACHE       cache root (default /var/cache/calquo)
+# Env:    CALQUO_CACHE       cache root (default /var/cache/calquo, or
+#                            ${XDG_CACHE_HOME:-~/.cache}/calquo where that cannot be written)
 #         CALQUO_WITH_WINE=1 also install wine64, xvfb and xdotool for smoke runs
 set -euo pipefail
 exec </dev/null
@@ -21,7 +23,16 @@ exec </dev/null
 log() { printf '[windows-toolkit] %s\n' "$*" >&2; }
 die() { log "error: $*"; exit 1; }
 
-CACHE_ROOT=$(realpath -m "${CALQUO_CACHE:-/var/cache/calquo}")
+# The system's cache, or, for a user who cannot write it, the user's own: chosen before anything
+# is fetched.
+if [[ -n "${CALQUO_CACHE:-}" ]]; then
+  CACHE_ROOT=$(realpath -m "$CALQUO_CACHE")
+elif mkdir -p /var/cache/calquo 2>/dev/null && [[ -w /var/cache/calquo ]]; then
+  CACHE_ROOT=/var/cache/calquo
+else
+  CACHE_ROOT=$(realpath -m "${XDG_CACHE_HOME:-$HOME/.cache}/calquo")
+  log "/var/cache/calquo cannot be written: using $CACHE_ROOT"
+fi
 HOST=x86_64-w64-mingw32
 SRC_PKG=wxwidgets3.2
 # The posix thread model gives the full C++17 library (std::thread, std::mutex)

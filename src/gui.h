@@ -175,6 +175,8 @@ protected:
     // Clipboard workers.
     void copyHandler();
     void pasteHandler();
+    // Whether a paste still waits for the clipboard, the keys and clicks behind it held.
+    bool pasteWaiting() const { return paste.waiting(); }
 
 private:
     void appendToEntry(const wxString& text);

@@ -26,6 +26,9 @@ public:
     // Whether a key pressed now waits behind a paste; it is kept if so.
     bool keeps(const KeyCommand& key);
 
+    // Whether a paste still waits for the clipboard's answer.
+    bool waiting() const { return pasting; }
+
 private:
     // A key, as what it does, or a click on the button with the id given.
     struct Input {

@@ -10,5 +10,6 @@ public:
     using CalcFrame::currentOperation;
     using CalcFrame::display;
     using CalcFrame::memory;
+    using CalcFrame::pasteWaiting;
     using CalcFrame::showingResult;
 };

@@ -8,7 +8,6 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/program.sh"
 calquo=$1
 CALQUO_CLOSE_WINDOW=$2
-fail() { echo "FAIL: $*" >&2; exit 1; }
 
 calquo_start "$calquo" --junk -x "two words" --help
 trap calquo_stop EXIT
@@ -18,21 +17,20 @@ info=$(xwininfo -name Calquo)
 windows=$(xwininfo -root -tree | grep -cE '^ *0x[0-9a-f]+ "Calquo":' || true)
 [ "$windows" = 1 ] || fail "expected one window titled Calquo, found $windows"
 
-field() { awk -F: -v key="$1" '$1 ~ key { gsub(/ /, "", $2); print $2 }' <<<"$2"; }
-width=$(field "Width" "$info")
-height=$(field "Height" "$info")
-x=$(field "Absolute upper-left X" "$info")
-y=$(field "Absolute upper-left Y" "$info")
+width=$(calquo_field "Width" "$info")
+height=$(calquo_field "Height" "$info")
+x=$(calquo_field "Absolute upper-left X" "$info")
+y=$(calquo_field "Absolute upper-left Y" "$info")
 root=$(xwininfo -root)
-screen_w=$(field "Width" "$root")
-screen_h=$(field "Height" "$root")
-[ "$width" = 255 ] && [ "$height" = 355 ] || fail "size ${width}x${height}"
+screen_w=$(calquo_field "Width" "$root")
+screen_h=$(calquo_field "Height" "$root")
+[[ $width = 255 && $height = 355 ]] || fail "size ${width}x${height}"
 hints=$(xprop -name Calquo WM_NORMAL_HINTS)
 hint() { sed -nE "s/.*$1 size: ([0-9]+) by ([0-9]+).*/\1x\2/p" <<<"$hints"; }
 [ "$(hint minimum) $(hint maximum)" = "250x350 255x355" ] ||
     fail "size limits $(hint minimum) to $(hint maximum)"
 dx=$(( x - (screen_w - width) / 2 )); dy=$(( y - (screen_h - height) / 2 ))
-[ "${dx#-}" -le 1 ] && [ "${dy#-}" -le 1 ] || fail "not centred: at $x,$y on ${screen_w}x${screen_h}"
+[[ ${dx#-} -le 1 && ${dy#-} -le 1 ]] || fail "not centred: at $x,$y on ${screen_w}x${screen_h}"
 
 # _NET_WM_ICON is a list of (width, height, width*height pixels).
 sizes=$(xprop -len 100000000 -name Calquo -notype 32c _NET_WM_ICON | sed 's/^[^=]*=//' |

@@ -161,7 +161,10 @@ TEST_F(ClipboardTest, Table)
         frame->memory = 0;
         primeClipboard(row.before);
         pressRow(row.keys);
-        EXPECT_TRUE(yieldUntil([&] { return std::string(shown().utf8_str()) == row.shown; }, 2000));
+        // The keys have all arrived, a paste among them has started: the display is read once
+        // its answer is in, and what waited behind it has gone on.
+        EXPECT_TRUE(yieldUntil([&] { return !frame->pasteWaiting(); }, kWaitMs))
+            << "the paste never ended";
         EXPECT_EQ(row.shown, std::string(shown().utf8_str()));
         EXPECT_EQ(row.after, clipboardText());
         frame->display->SelectNone();

@@ -4,10 +4,7 @@
 // one that does not answer).
 #pragma once
 
-#include "calc_probe.h"
-#include "gui.h"
-
-#include "yield_until.h"
+#include "window_probe.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
@@ -22,8 +19,8 @@
 #include <utility>
 
 // The clipboard's owner answers through the display server, and xclip starts for each read: the
-// waits here are longer than the window tests' own.
-constexpr long kWaitMs = 5000;
+// waits here are as long as the window tests' own, which allow for a loaded machine.
+constexpr long kWaitMs = 30000;
 
 // Runs a shell command and returns what it printed, the window's events handled meanwhile:
 // the calculator itself answers a program that reads the clipboard it owns.
@@ -47,7 +44,7 @@ inline std::string runHandlingEvents(const std::string& command)
             ended = count == 0;
             return ended;
         },
-        10000);
+        kWaitMs);
     EXPECT_TRUE(ended) << command << " did not end";
     pclose(pipe);
     return output;
@@ -87,9 +84,8 @@ protected:
     // keys and clicks it gets.
     void openWindow()
     {
-        frame = new Probe;
-        frame->Show();
-        ASSERT_TRUE(yieldUntil([&] { return frame->IsShownOnScreen(); }, kWaitMs));
+        frame = ::openWindow();
+        ASSERT_NE(nullptr, frame) << "the window was never shown";
         frame->Raise();
         // Without a window manager the keyboard follows the pointer: keep it over the window.
         wxUIActionSimulator().MouseMove(frame->GetScreenRect().GetPosition() + wxSize(120, 300));

@@ -16,6 +16,7 @@ shift
 runtime=$(mktemp -d)
 chmod 700 "$runtime"
 desktop_pids=()
+# shellcheck disable=SC2317  # run by the EXIT trap
 stop() {
     local pid
     # Each program of the desktop runs in a session of its own: stop all of it, newest first.
@@ -94,7 +95,8 @@ openbox)
         >"$runtime/log" 2>&1 &
     desktop_pids+=($!)
     wait_for test -s "$runtime/display"
-    export DISPLAY=:$(cat "$runtime/display")
+    DISPLAY=:$(cat "$runtime/display")
+    export DISPLAY
     unset WAYLAND_DISPLAY
     export GDK_BACKEND=x11
     setsid openbox >>"$runtime/log" 2>&1 &

@@ -10,12 +10,11 @@
 #
 #   desktop_id_test.sh CMAKE BUILD_DIR CLOSE_WINDOW
 set -euo pipefail
-fail() { echo "FAIL: $*" >&2; exit 1; }
+# shellcheck source=tests/program.sh
+source "$(dirname "${BASH_SOURCE[0]}")/program.sh"
 
 # Second stage, on a desktop: desktop_id_test.sh --on-desktop PROGRAM ID CLOSE_WINDOW
 if [ "${1:-}" = --on-desktop ]; then
-    # shellcheck source=tests/program.sh
-    source "$(dirname "${BASH_SOURCE[0]}")/program.sh"
     program=$2
     id=$3
     CALQUO_CLOSE_WINDOW=$4
@@ -54,7 +53,7 @@ trap 'rm -rf "$prefix"' EXIT
 "$cmake" --install "$build" --prefix "$prefix" >/dev/null
 
 entries=("$prefix"/share/applications/*.desktop)
-[ ${#entries[@]} = 1 ] && [ -f "${entries[0]}" ] || fail "not one desktop entry: ${entries[*]}"
+[[ ${#entries[@]} = 1 && -f ${entries[0]} ]] || fail "not one desktop entry: ${entries[*]}"
 entry=${entries[0]}
 id=$(basename "$entry" .desktop)
 # A key of the entry's one group, [Desktop Entry].

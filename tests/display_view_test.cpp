@@ -3,13 +3,11 @@
 // number is cut, a mark that it goes on with its magnitude. What the control shows is read from
 // the control itself (its scroll position and the character at its text area's left edge); the
 // mark, which only the drawing holds, from what the control draws.
-#include "calc_probe.h"
-#include "gui.h"
-
-#include "yield_until.h"
+#include "window_probe.h"
 
 #include <gtest/gtest.h>
-#include <wx/tokenzr.h>
+#include <wx/settings.h>
+#include <wx/stopwatch.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
 #ifdef __WXMSW__
@@ -26,12 +24,6 @@
 #include <string>
 #include <vector>
 
-#if !wxUSE_STD_IOSTREAM
-std::ostream& operator<<(std::ostream& out, const wxString& text)
-{
-    return out << text.utf8_str().data();
-}
-#endif
 
 namespace {
 
@@ -218,47 +210,63 @@ class DisplayViewTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        frame = new Probe;
-        frame->Show();
-        ASSERT_TRUE(yieldUntil([&] { return frame->IsShownOnScreen(); }));
+        frame = openWindow();
+        ASSERT_NE(nullptr, frame) << "the window was never shown";
         frame->Raise();
         // Without a window manager the keyboard follows the pointer: keep it over the window.
-        sim.MouseMove(frame->GetScreenRect().GetPosition() + wxSize(120, 300));
-        yieldUntil([] { return false; }, 200);
+        moveTo(frame->GetScreenRect().GetPosition() + wxSize(120, 300));
+        wxEvtHandler::AddFilter(&counter);
     }
     void TearDown() override
     {
+        wxEvtHandler::RemoveFilter(&counter);
         delete frame;
         wxYield();
     }
 
     void run(const wxString& keys)
     {
-        wxStringTokenizer tokens(keys, " ");
-        while (tokens.HasMoreTokens()) {
-            const wxString key = tokens.GetNextToken();
-            static const struct {
-                const char* name;
-                int id;
-            } kKeys[] = {
-                {"0", ID_NUM0}, {"1", ID_NUM1}, {"2", ID_NUM2}, {"3", ID_NUM3}, {"4", ID_NUM4},
-                {"5", ID_NUM5}, {"6", ID_NUM6}, {"7", ID_NUM7}, {"8", ID_NUM8}, {"9", ID_NUM9},
-                {".", ID_DEC},  {"*", ID_MUL},  {"^", ID_POW},  {"=", ID_EQU},  {"+/-", ID_SGN},
-                {"/", ID_DIV},
-            };
-            int id = wxID_NONE;
-            for (const auto& k : kKeys)
-                if (key == k.name)
-                    id = k.id;
-            ASSERT_NE(wxID_NONE, id) << key;
-            wxCommandEvent event(wxEVT_BUTTON, id);
-            event.SetEventObject(frame->FindWindow(id));
-            frame->FindWindow(id)->GetEventHandler()->ProcessEvent(event);
-        }
+        const wxString unknown = clickScript(frame, keys);
+        ASSERT_EQ("", unknown) << "no key named " << unknown;
     }
 
-    // Lets the display's reactions and a repaint happen.
-    void settle() { yieldUntil([] { return false; }, 250); }
+    // Moves the pointer and waits until it is there.
+    void moveTo(const wxPoint& point)
+    {
+        sim.MouseMove(point);
+        EXPECT_TRUE(yieldUntil([&] { return wxGetMousePosition() == point; }))
+            << "the pointer did not reach " << point.x << "," << point.y;
+    }
+
+    // Waits until the window has nothing left to do: no event of the toolkit's, none queued by
+    // the program after one (the display returns to its start after the event that moved it).
+    static void settle()
+    {
+        EXPECT_TRUE(yieldUntil([] { return !wxTheApp->Pending() && !wxTheApp->HasPendingEvents(); }))
+            << "the window never went idle";
+        wxYield();
+    }
+
+    // Presses a key on the focused control, and waits until the window has had its release.
+    void pressKey(int key)
+    {
+        counter.released = 0;
+        sim.Char(key);
+        EXPECT_TRUE(yieldUntil([&] { return counter.released > 0; })) << "the key never arrived";
+        settle();
+    }
+
+    // Counts the keys released in the program, and the mouse buttons.
+    struct Counter : wxEventFilter {
+        int FilterEvent(wxEvent& event) override
+        {
+            released += event.GetEventType() == wxEVT_KEY_UP;
+            clicks += event.GetEventType() == wxEVT_LEFT_UP;
+            return Event_Skip;
+        }
+        int released = 0;
+        int clicks = 0;
+    } counter;
 
     wxPoint displayPoint(double across) const
     {
@@ -296,7 +304,15 @@ TEST_F(DisplayViewTest, ShowsTheStartWithAMarkWhereTheNumberGoesOn)
             SCOPED_TRACE(after);
             settle();
             EXPECT_EQ(text, frame->display->GetValue());
-            const View view = viewOf(frame->display, result.mark);
+            // The view is read until it shows the start and the mark, or the wait ends: the
+            // display fits its font and draws anew over the next frames.
+            const auto atStart = [](const View& v) {
+                return v.textWidth <= v.area ? v.scrolled <= 0
+                                             : v.scrolled == 0 && v.firstVisible == 0 &&
+                                                   v.markDifference <= 0.1;
+            };
+            View view;
+            yieldUntil([&] { return atStart(view = viewOf(frame->display, result.mark)); });
             if (view.textWidth <= view.area) {
                 // Right-aligned, a text that fits starts right of the area's left edge.
                 EXPECT_LE(view.scrolled, 0) << "a text that fits is scrolled";
@@ -313,20 +329,26 @@ TEST_F(DisplayViewTest, ShowsTheStartWithAMarkWhereTheNumberGoesOn)
         // the text is drawn on; it takes the focus to the display.
         frame->FindWindow(ID_CLEAR)->SetFocus();
         ASSERT_TRUE(yieldUntil([&] { return wxWindow::FindFocus() != frame->display; }));
-        sim.MouseMove(displayPoint(0.5));
-        settle();
+        moveTo(displayPoint(0.5));
+        counter.clicks = 0;
         sim.MouseClick();
-        EXPECT_TRUE(yieldUntil([&] { return wxWindow::FindFocus() == frame->display; }))
-            << "the click did not reach the display";
+        const wxStopWatch sinceClick;
+        EXPECT_TRUE(yieldUntil([&] {
+            return counter.clicks > 0 && wxWindow::FindFocus() == frame->display;
+        })) << "the click did not reach the display";
         expectStart("after a click in the display");
 
         // A double click selects the number's digits up to its point, which the control
-        // scrolls to show.
-        sim.MouseMove(displayPoint(0.5));
-        settle();
+        // scrolls to show. It comes once the system's double-click time has passed since the
+        // click, which it would otherwise extend.
+        int doubleClickMs = wxSystemSettings::GetMetric(wxSYS_DCLICK_MSEC);
+        if (doubleClickMs <= 0)
+            doubleClickMs = 500;
+        yieldUntil([&] { return sinceClick.Time() > doubleClickMs; });
         sim.MouseDblClick();
+        EXPECT_TRUE(yieldUntil([&] { return frame->display->HasSelection(); }))
+            << "the double click selected nothing";
         settle();
-        EXPECT_TRUE(frame->display->HasSelection()) << "the double click selected nothing";
         // While the selection keeps the text scrolled, no mark stays beside its end.
         const View selecting = viewOf(frame->display, result.mark);
         if (selecting.scrolled > 0) {
@@ -339,13 +361,14 @@ TEST_F(DisplayViewTest, ShowsTheStartWithAMarkWhereTheNumberGoesOn)
 
         frame->display->SetFocus();
         ASSERT_TRUE(yieldUntil([&] { return wxWindow::FindFocus() == frame->display; }));
-        sim.Char(WXK_END);
+        // The window takes End and Home, as it takes every key: End, which would scroll the
+        // control to the number's end, leaves the view where it was, and so does Home.
+        pressKey(WXK_END);
         expectStart("after End");
-        sim.Char(WXK_HOME);
+        pressKey(WXK_HOME);
         expectStart("after Home");
         frame->FindWindow(ID_CLEAR)->SetFocus();
-        wxCommandEvent clear(wxEVT_BUTTON, ID_CLEAR);
-        frame->FindWindow(ID_CLEAR)->GetEventHandler()->ProcessEvent(clear);
+        clickButton(frame, ID_CLEAR);
     }
     EXPECT_TRUE(someCut) << "no result was wider than the display";
 }

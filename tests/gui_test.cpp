@@ -4,12 +4,12 @@
 #include "calc_probe.h"
 #include "gui.h"
 #include "key_events.h"
+#include "window_probe.h"
 
 #include "yield_until.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
-#include <wx/tokenzr.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
 #ifdef __WXMSW__
@@ -17,6 +17,7 @@
 #endif
 #ifdef __WXGTK__
 #include <gtk/gtk.h>
+#include <langinfo.h>
 #endif
 
 #include <algorithm>
@@ -34,48 +35,22 @@
 #include <vector>
 
 // Failures print display texts as text.
-void PrintTo(const wxString& text, std::ostream* out) { *out << '"' << text.utf8_str() << '"'; }
-void PrintTo(const wxSize& size, std::ostream* out) { *out << size.x << "x" << size.y; }
-#if !wxUSE_STD_IOSTREAM
-// A toolkit built without C++ stream support (the Windows one) cannot put a wxString in a
-// failure message itself.
-std::ostream& operator<<(std::ostream& out, const wxString& text)
+void PrintTo(const wxString& text, std::ostream* out)
 {
-    return out << text.utf8_str().data();
+    *out << '"' << text.utf8_str().data() << '"';
 }
-#endif
+void PrintTo(const wxSize& size, std::ostream* out) { *out << size.x << "x" << size.y; }
 
 namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-// The keys of a script, by the names a user reads on the buttons.
-int idOf(const wxString& key)
-{
-    static const struct {
-        const char* name;
-        int id;
-    } kKeys[] = {
-        {"0", ID_NUM0}, {"1", ID_NUM1}, {"2", ID_NUM2},  {"3", ID_NUM3},   {"4", ID_NUM4},
-        {"5", ID_NUM5}, {"6", ID_NUM6}, {"7", ID_NUM7},  {"8", ID_NUM8},   {"9", ID_NUM9},
-        {".", ID_DEC},  {"+", ID_ADD},  {"-", ID_SUB},   {"*", ID_MUL},    {"/", ID_DIV},
-        {"^", ID_POW},  {"root", ID_SQR}, {"|X|", ID_ABS}, {"X!", ID_FACT}, {"=", ID_EQU},
-        {"+/-", ID_SGN}, {"<-", ID_CE},  {"CLR", ID_CLEAR},
-    };
-    for (const auto& k : kKeys)
-        if (key == k.name)
-            return k.id;
-    ADD_FAILURE() << "no key named " << key;
-    return wxID_NONE;
-}
-
 class CalcFrameTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        frame = new Probe;
-        frame->Show();
-        ASSERT_TRUE(yieldUntil([&] { return frame->IsShownOnScreen(); }));
+        frame = openWindow();
+        ASSERT_NE(nullptr, frame) << "the window was never shown";
     }
     void TearDown() override
     {
@@ -86,25 +61,16 @@ protected:
     wxString shown() const { return frame->display->GetValue(); }
     wxWindow* button(int id) const { return frame->FindWindow(id); }
 
-    // What a click sends: the button's own command event, which bubbles up to the frame.
-    void click(int id)
-    {
-        wxWindow* target = button(id);
-        ASSERT_NE(nullptr, target) << "no button with id " << id;
-        wxCommandEvent event(wxEVT_BUTTON, id);
-        event.SetEventObject(target);
-        target->GetEventHandler()->ProcessEvent(event);
-    }
+    void click(int id) { EXPECT_TRUE(clickButton(frame, id)) << "no button with id " << id; }
 
     // Clicks the keys of a script ("1 2 + 3 =") and returns the display after each key.
     wxString run(const wxString& keys)
     {
         wxString texts;
-        wxStringTokenizer tokens(keys, " ");
-        while (tokens.HasMoreTokens()) {
-            click(idOf(tokens.GetNextToken()));
+        const wxString unknown = clickScript(frame, keys, [&](const wxString&) {
             texts += (texts.empty() ? "" : " | ") + shown();
-        }
+        });
+        EXPECT_EQ("", unknown) << "no key named " << unknown;
         return texts;
     }
 
@@ -280,105 +246,6 @@ TEST_F(WindowTest, StaysWithinItsLimits)
 
 // ---------------------------------------------------------------------------------------------
 // the display's font
-
-// The display as the platform draws it, read from the control itself: the size in points of the
-// font it draws in, its text area, and its text's drawn width in that font and one point larger;
-// `left` is where the text starts, from the text area's left edge (below 0: scrolled out of
-// sight), and `middleOffset` how far the middle of the text's line lies below the area's middle.
-struct DrawnText {
-    int points = 0;
-    int area = 0;
-    int width = 0;
-    int widthOneLarger = 0;
-    int left = 0;
-    int middleOffset = 0;
-};
-
-#ifdef __WXGTK__
-// The entry's own Pango layout of its text, in the font its style gives it, against the text area
-// GTK lays it out in.
-DrawnText drawnText(wxTextCtrl* display)
-{
-    GtkEntry* entry = GTK_ENTRY(display->GetHandle());
-    PangoLayout* layout = gtk_entry_get_layout(entry);
-    const PangoFontDescription* font =
-        pango_context_get_font_description(pango_layout_get_context(layout));
-    DrawnText drawn;
-    // A size between whole points (the theme easing from one font to the next) counts as none.
-    const int size = pango_font_description_get_size(font);
-    drawn.points = size % PANGO_SCALE == 0 ? size / PANGO_SCALE : -1;
-    GdkRectangle area;
-    gtk_entry_get_text_area(entry, &area);
-    drawn.area = area.width;
-    PangoRectangle line;
-    pango_layout_line_get_extents(pango_layout_get_line_readonly(layout, 0), nullptr, &line);
-    drawn.width = PANGO_PIXELS(line.width);
-
-    PangoLayout* larger = pango_layout_copy(layout);
-    PangoFontDescription* largerFont = pango_font_description_copy(font);
-    pango_font_description_set_size(largerFont, size + PANGO_SCALE);
-    pango_layout_set_font_description(larger, largerFont);
-    pango_layout_line_get_extents(pango_layout_get_line_readonly(larger, 0), nullptr, &line);
-    drawn.widthOneLarger = PANGO_PIXELS(line.width);
-    pango_font_description_free(largerFont);
-    g_object_unref(larger);
-
-    int x = 0, y = 0;
-    gtk_entry_get_layout_offsets(entry, &x, &y);
-    PangoRectangle logical;
-    pango_layout_get_pixel_extents(layout, nullptr, &logical);
-    drawn.left = x + logical.x - area.x;
-    drawn.middleOffset = (y + logical.y + logical.height / 2) - (area.y + area.height / 2);
-    return drawn;
-}
-#elif defined(__WXMSW__)
-// GetTextExtentPoint32 with the edit control's own font, against the rectangle it formats its
-// text in (its client rectangle less its margins and edge); where the first character is, from
-// EM_POSFROMCHAR.
-DrawnText drawnText(wxTextCtrl* display)
-{
-    const HWND window = static_cast<HWND>(display->GetHandle());
-    const auto font = reinterpret_cast<HFONT>(SendMessageW(window, WM_GETFONT, 0, 0));
-    LOGFONTW description{};
-    GetObjectW(font, sizeof description, &description);
-    HDC dc = GetDC(window);
-    const int dpi = GetDeviceCaps(dc, LOGPIXELSY);
-    DrawnText drawn;
-    drawn.points = MulDiv(std::abs(description.lfHeight), 72, dpi);
-
-    const wxString text = display->GetValue();
-    const auto widthIn = [&](HFONT f) {
-        HGDIOBJ previous = SelectObject(dc, f);
-        SIZE size{};
-        GetTextExtentPoint32W(dc, text.wc_str(), static_cast<int>(text.length()), &size);
-        TEXTMETRICW metrics{};
-        GetTextMetricsW(dc, &metrics);
-        SelectObject(dc, previous);
-        return std::make_pair(static_cast<int>(size.cx), static_cast<int>(metrics.tmHeight));
-    };
-    const auto [width, lineHeight] = widthIn(font);
-    drawn.width = width;
-    description.lfHeight = -MulDiv(drawn.points + 1, dpi, 72);
-    HFONT larger = CreateFontIndirectW(&description);
-    drawn.widthOneLarger = widthIn(larger).first;
-    DeleteObject(larger);
-    ReleaseDC(window, dc);
-
-    RECT format{};
-    SendMessageW(window, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&format));
-    drawn.area = format.right - format.left;
-    const LRESULT start = SendMessageW(window, EM_POSFROMCHAR, 0, 0);
-    drawn.left = static_cast<short>(LOWORD(start)) - format.left;
-    // The line's middle against the middle of the control's frame, which is the whole window.
-    RECT frame;
-    GetWindowRect(window, &frame);
-    POINT origin{0, 0};
-    ClientToScreen(window, &origin);
-    const int top = origin.y - frame.top + static_cast<short>(HIWORD(start));
-    drawn.middleOffset = (top + lineHeight / 2) - (frame.bottom - frame.top) / 2;
-    return drawn;
-}
-#endif
 
 // Whether the platform has laid the control out at the size the toolkit gave it.
 bool laidOutAtItsSize(wxWindow* control)
@@ -670,7 +537,7 @@ TEST_F(CalcFrameTest, EntryTable)
     for (const auto& row : kRows) {
         SCOPED_TRACE(wxString::Format("\"%s\" then %s", row.before, row.key));
         setState(row.before, row.result, row.op, row.memory);
-        click(idOf(row.key));
+        click(buttonId(row.key));
         EXPECT_EQ(row.after, shown());
         expectState(row.resultAfter, row.opAfter, row.memoryAfter);
     }
@@ -904,13 +771,18 @@ class Locale : public CalcFrameTest {};
 TEST_F(Locale, ResultsKeepTheDecimalPoint)
 {
 #ifndef __WXMSW__
-    if (const char* expected = std::getenv("CALQUO_EXPECT_LOCALE")) {
-        const locale_t installed = newlocale(LC_ALL_MASK, expected, nullptr);
-        ASSERT_NE(nullptr, installed)
-            << expected << " is not installed, so this run proves nothing (localedef makes it)";
-        freelocale(installed);
-        EXPECT_STREQ(expected, std::getenv("LC_ALL"));
-    }
+    // Under the C locale a program that took the user's locale would still read "C": the test
+    // means something only in its own entry.
+    const char* expected = std::getenv("CALQUO_EXPECT_LOCALE");
+    if (expected == nullptr)
+        GTEST_SKIP() << "run by its own entry, under a locale that writes decimal commas";
+    const locale_t installed = newlocale(LC_ALL_MASK, expected, nullptr);
+    ASSERT_NE(nullptr, installed)
+        << expected << " is not installed, so this run proves nothing (localedef makes it)";
+    const bool comma = std::string(nl_langinfo_l(RADIXCHAR, installed)) == ",";
+    freelocale(installed);
+    ASSERT_TRUE(comma) << expected << " writes no decimal comma, so this run proves nothing";
+    EXPECT_STREQ(expected, std::getenv("LC_ALL"));
 #endif
     EXPECT_STREQ("C", std::setlocale(LC_NUMERIC, nullptr));
     EXPECT_EQ("1 | 1. | 1.5 | 1.5000 | 1 | 2.5000", run("1 . 5 + 1 ="));

@@ -25,12 +25,28 @@
 #       unless given) for the program last started to end. Returns 0 once it has ended, with
 #       its exit status in CALQUO_STATUS; 1 if no window titled TITLE could be asked; 2 if the
 #       program still runs when the time is up.
+#   calquo_copied_display PRESS_KEYS TEXT
+#       Has an xclip of its own hold TEXT on the clipboard, has the program copy its display with
+#       Ctrl+Insert, pressed by PRESS_KEYS (the native build of tests/press_keys.cpp) behind
+#       every key sent before, and prints what it copied: the display once those keys, and a
+#       paste among them, are done. The copy is known by the xclip losing the clipboard to it
+#       (TEXT may equal the display), and a paste still to come reads TEXT. Ctrl+Insert is the
+#       same key on every layout. Returns 1 if the clipboard could not be primed or the
+#       program never took it.
+#   calquo_field FIELD REPORT
+#       Prints the value of FIELD ("Width", "Absolute upper-left X") in REPORT, what xwininfo
+#       printed of a window, with its spaces removed.
+#   fail MESSAGE...
+#       Says "FAIL: MESSAGE" on stderr and ends the script with status 1.
 #   calquo_stop
 #       Ends every program calquo_start started that is still running: for the EXIT trap,
 #           trap 'calquo_stop; rm -rf "$work"' EXIT
 #
 # A function that fails says why on stderr; the test then fails with a message of its own.
 # shellcheck shell=bash
+# fail comes from the scripts' shared helpers.
+# shellcheck source=scripts/common.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../scripts/common.sh"
 
 CALQUO_PID=
 CALQUO_STATUS=
@@ -106,6 +122,30 @@ calquo_close() {
     done
     _calquo_reap "$CALQUO_PID"
 }
+
+_calquo_clipboard_is() {
+    local text
+    text=$(xclip -o -selection clipboard 2>/dev/null; echo .)
+    [ "${text%.}" = "$1" ]
+}
+_calquo_ended() { ! kill -0 "$1" 2>/dev/null; }
+
+calquo_copied_display() {
+    local press_keys=$1 text=$2 holder status=0
+    printf '%s' "$text" | xclip -quiet -selection clipboard -i >/dev/null 2>&1 &
+    holder=$!
+    if calquo_wait -t 30 _calquo_clipboard_is "$text"; then
+        "$press_keys" ctrl+Insert
+        calquo_wait _calquo_ended "$holder" || status=1
+    else
+        status=1
+    fi
+    kill "$holder" 2>/dev/null || true
+    wait "$holder" 2>/dev/null || true
+    [ "$status" = 0 ] && xclip -o -selection clipboard 2>/dev/null
+}
+
+calquo_field() { awk -F: -v key="$1" '$1 ~ key { gsub(/ /, "", $2); print $2 }' <<<"$2"; }
 
 calquo_stop() {
     local pid

@@ -6,14 +6,11 @@
 // longest entry typed (a minus and 30 digits) included, digit by digit; its smallest size is the
 // largest that looks 8 points at most; and a change of the scale while the program runs lays the
 // window out anew and fits the display's text to it.
-#include "calc_probe.h"
-
-#include "yield_until.h"
+#include "window_probe.h"
 
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <pango/pangocairo.h>
-#include <wx/tokenzr.h>
 #include <wx/utils.h>
 
 #include <algorithm>
@@ -29,33 +26,6 @@ double tableScale()
 {
     const char* scale = std::getenv("CALQUO_TEXT_SCALE");
     return scale ? std::atof(scale) : 1.0;
-}
-
-// What GTK draws in the display: the size in points of its font (-1 between whole points), its
-// text area's width, and its text's width and start in that area.
-struct Drawn {
-    int points;
-    int area;
-    int width;
-    int left;
-};
-
-Drawn drawn(wxTextCtrl* display)
-{
-    GtkEntry* entry = GTK_ENTRY(display->GetHandle());
-    PangoLayout* layout = gtk_entry_get_layout(entry);
-    const int size = pango_font_description_get_size(
-        pango_context_get_font_description(pango_layout_get_context(layout)));
-    GdkRectangle area;
-    gtk_entry_get_text_area(entry, &area);
-    PangoRectangle line;
-    pango_layout_line_get_extents(pango_layout_get_line_readonly(layout, 0), nullptr, &line);
-    int x = 0, y = 0;
-    gtk_entry_get_layout_offsets(entry, &x, &y);
-    PangoRectangle logical;
-    pango_layout_get_pixel_extents(layout, nullptr, &logical);
-    return {size % PANGO_SCALE == 0 ? size / PANGO_SCALE : -1, area.width,
-            PANGO_PIXELS(line.width), x + logical.x - area.x};
 }
 
 double resolution(wxWindow* window)
@@ -101,9 +71,8 @@ class TextScaleTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        frame.reset(new Probe);
-        frame->Show();
-        ASSERT_TRUE(yieldUntil([&] { return frame->IsShownOnScreen(); }));
+        frame.reset(openWindow());
+        ASSERT_NE(nullptr, frame) << "the window was never shown";
     }
     void TearDown() override
     {
@@ -111,34 +80,25 @@ protected:
         wxYield();
     }
 
-    void click(const wxString& label)
+    // Clicks the button of that name ("CLR", "+/-", "7"), and the buttons of a script of them.
+    void click(const wxString& name)
     {
-        for (wxWindow* child : frame->GetChildren()) {
-            if (child != frame->display && child->GetLabel() == label) {
-                wxCommandEvent event(wxEVT_BUTTON, child->GetId());
-                event.SetEventObject(child);
-                child->GetEventHandler()->ProcessEvent(event);
-                return;
-            }
-        }
-        ADD_FAILURE() << "no button labelled " << label.utf8_str().data();
+        EXPECT_TRUE(clickButton(frame.get(), buttonId(name))) << "no button named " << name;
     }
-
     void run(const wxString& keys)
     {
-        wxStringTokenizer tokens(keys, " ");
-        while (tokens.HasMoreTokens())
-            click(tokens.GetNextToken());
+        const wxString unknown = clickScript(frame.get(), keys);
+        EXPECT_EQ("", unknown) << "no button named " << unknown;
     }
 
     // What GTK draws once it draws the display in the font the program gave it.
-    Drawn settled()
+    DrawnText settled()
     {
         const int points = frame->display->GetFont().GetPointSize();
-        EXPECT_TRUE(yieldUntil([&] { return drawn(frame->display).points == points; }))
+        EXPECT_TRUE(yieldUntil([&] { return drawnText(frame->display).points == points; }))
             << "the display is not drawn in its font of " << points << " points";
         wxYield();
-        return drawn(frame->display);
+        return drawnText(frame->display);
     }
 
     // The width of the display's text laid out as the display lays it out, at another size.
@@ -161,14 +121,14 @@ protected:
     // What GTK draws once it has laid the display out at its size and the desktop's scale now:
     // the entry keeps the layout of its text until it next lays it out, which a change of the
     // scale alone does not always bring at once.
-    Drawn settledAfterChange()
+    DrawnText settledAfterChange()
     {
         GtkWidget* entry = frame->display->GetHandle();
         EXPECT_TRUE(yieldUntil([&] {
             GtkAllocation allocation;
             gtk_widget_get_allocation(entry, &allocation);
             return allocation.width == frame->display->GetSize().x &&
-                   drawn(frame->display).width ==
+                   drawnText(frame->display).width ==
                        widthAt(frame->display->GetFont().GetPointSize());
         })) << "the display is not laid out at the scale";
         return settled();
@@ -177,7 +137,7 @@ protected:
     // The display's text is drawn whole inside its text area.
     void expectWhole(const char* what)
     {
-        const Drawn d = settled();
+        const DrawnText d = settled();
         EXPECT_LE(d.width, d.area) << what << ": " << frame->display->GetValue().utf8_str().data()
                                    << " at " << d.points << " points";
         EXPECT_GE(d.left, 0) << what;
@@ -339,14 +299,14 @@ TEST_F(TextScaleTest, FollowsAChangeOfTheScale)
     int dpi = 0;
     g_object_get(settings, "gtk-xft-dpi", &dpi, nullptr);
     run("9 9 9 9 9 9 9 9 * 9 9 9 9 9 9 9 9 =");
-    const Drawn before = settled();
+    const DrawnText before = settled();
     const double scale = resolution(frame->display) / 96;
     const int height = frame->GetClientSize().y;
 
     g_object_set(settings, "gtk-xft-dpi", dpi * 3 / 2, nullptr);
     EXPECT_TRUE(yieldUntil([&] { return resolution(frame->display) / 96 > scale * 1.4; }));
     yieldUntil([&] { return frame->GetClientSize().y > height; });
-    const Drawn larger = settledAfterChange();
+    const DrawnText larger = settledAfterChange();
     EXPECT_LE(larger.width, larger.area);
     if (larger.points < 20) {
         EXPECT_GT(widthAt(larger.points + 1), larger.area)

@@ -16,7 +16,6 @@ source "$(dirname "${BASH_SOURCE[0]}")/program.sh"
 calquo=$1
 CALQUO_CLOSE_WINDOW=$2
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
 check() {  # check WHAT WIDTHxHEIGHT WANT
     echo "$1: content $2" >&2
     [ "$2" = "$3" ] || fail "$1: content $2, expected $3"
@@ -69,7 +68,7 @@ else
     extents=$(xprop -name Calquo _NET_FRAME_EXTENTS)
     echo "frame extents (left, right, top, bottom): ${extents#*= }" >&2
 
-    field() { xwininfo -name Calquo | awk -F: -v key="$1" '$1 ~ key { gsub(/ /, "", $2); print $2 }'; }
+    field() { calquo_field "$1" "$(xwininfo -name Calquo)"; }
     hint() { xprop -name Calquo WM_NORMAL_HINTS | sed -nE "s/.*$1 size: ([0-9]+) by ([0-9]+).*/\1x\2/p"; }
     sizes() { echo "$(field Width)x$(field Height) $(hint minimum) $(hint maximum)"; }
 fi

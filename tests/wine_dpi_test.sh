@@ -47,13 +47,16 @@ rows=(
     "win-text-change|96||--text-size 100 --text-change 225"
 )
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
+# shellcheck source=scripts/common.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../scripts/common.sh"  # fail
 failures=0
 
 # --- the executable --------------------------------------------------------------------------
 calls=0
+# Each name whole, as the executable holds it: a string of its own, ended by a zero byte (one
+# name is the start of another).
 for call in SetProcessDpiAwarenessContext SetProcessDpiAwareness SetProcessDPIAware; do
-    grep -qa "$call" "$exe" && calls=$((calls + 1))
+    grep -qax "$call" < <(tr '\0' '\n' <"$exe") && calls=$((calls + 1))
 done
 imported='^\s+[0-9a-f]+\s+[0-9]+\s+(SetProcessDpiAwareness|SetProcessDPIAware)'
 if "$objdump" -p "$exe" | grep -qE "$imported"; then

@@ -45,15 +45,9 @@ trim() {
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 display() { "$wine" "$display_text" 2>/dev/null | tr -d '\r' || true; }
 display_is() { [ "$(display)" = "$1" ]; }
-# Waits up to SECONDS for the owner to report a line matching the pattern.
-owner_reported() {
-    local pattern=$1 seconds=$2
-    for _ in $(seq $((seconds * 10))); do
-        grep -qE "$pattern" "$work/owner.log" && return 0
-        sleep 0.1
-    done
-    return 1
-}
+# Waits up to SECONDS for the owner to report a line matching the pattern: owner_reported
+# PATTERN SECONDS.
+owner_reported() { calquo_wait -t "$2" grep -qE "$1" "$work/owner.log"; }
 
 # LAYOUT | KEYS | DISPLAY AFTER
 while IFS='|' read -r layout keys shown; do

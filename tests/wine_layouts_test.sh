@@ -3,7 +3,8 @@
 # keyboard_layouts.txt, as the Linux build's test of the same table does: for each layout the
 # program is started afresh (Wine reads the layout when a program starts), the ten keys that
 # carry the digits are pressed plain, then with Shift, then keypad 1, the keypad's decimal key
-# and keypad 5 with Num Lock on, and the display is read back after each round.
+# and keypad 5 with Num Lock on, and the display is read back after each round: copied by the
+# program behind the round's keys (Ctrl+Insert), and read from outside.
 # Usage: wine_layouts_test.sh Calquo.exe keyboard_layouts.txt press_keys display_text.exe
 #                             close_window [wine]
 set -euo pipefail
@@ -24,16 +25,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# The display's text, once it reads WANT or after five seconds.
-read_display() {
-    local want=$1 text=""
-    for _ in $(seq 50); do
-        text=$("$wine" "$display_text" 2>/dev/null | tr -d '\r') || text=""
-        [ "$text" = "$want" ] && break
-        sleep 0.1
-    done
-    printf '%s' "$text"
-}
+# Whether the display reads the text, read from outside.
+display_reads() { [ "$("$wine" "$display_text" 2>/dev/null | tr -d '\r')" = "$1" ]; }
 
 while read -r layout words; do
     case "$layout" in "" | "#"*) continue ;; esac
@@ -51,7 +44,7 @@ while read -r layout words; do
     [ "${#typed_in[@]}" = 3 ] || { echo "FAIL: $layout: a round the test does not have" >&2; exit 1; }
     setxkbmap "$layout"
     calquo_start "$wine" "$exe"
-    if ! calquo_wait_window Calquo || [ "$(read_display 0)" != 0 ]; then
+    if ! calquo_wait_window Calquo || ! calquo_wait -t 30 display_reads 0; then
         echo "FAIL: $layout: the program did not start" >&2
         exit 1
     fi
@@ -69,7 +62,8 @@ while read -r layout words; do
         [ "$add" = - ] && add=""
         typed+=$add
         want=${typed:-0}  # a display with nothing typed shows 0
-        shown=$(read_display "$want")
+        # Read behind the round's keys, which may type nothing: the copy comes after them.
+        shown=$(calquo_copied_display "$press_keys" "no copy yet") || shown="(nothing copied)"
         if [ "$shown" = "$want" ]; then
             echo "ok: $layout, $round keys: $shown"
         else

@@ -14,7 +14,6 @@ CALQUO_CLOSE_WINDOW=$2
 wine=${3:-wine}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
 
 # The 32x32 image of the icon group, as the window icon must show it: ARGB pixels in rows from
 # the top. The image is a 32-bit bitmap whose 40-byte header is followed by BGRA pixels in
@@ -56,17 +55,16 @@ cmp -s "$work/exe-icon" "$work/window-icon" ||
 windows=$(xwininfo -root -tree | grep -cE '^ *0x[0-9a-f]+ "Calquo":' || true)
 [ "$windows" = 1 ] || fail "expected one window titled Calquo, found $windows"
 
-field() { awk -F: -v key="$1" '$1 ~ key { gsub(/ /, "", $2); print $2 }' <<<"$2"; }
-width=$(field "Width" "$info")
-height=$(field "Height" "$info")
-x=$(field "Absolute upper-left X" "$info")
-y=$(field "Absolute upper-left Y" "$info")
+width=$(calquo_field "Width" "$info")
+height=$(calquo_field "Height" "$info")
+x=$(calquo_field "Absolute upper-left X" "$info")
+y=$(calquo_field "Absolute upper-left Y" "$info")
 root=$(xwininfo -root)
-screen_w=$(field "Width" "$root")
-screen_h=$(field "Height" "$root")
-[ "$width" = 255 ] && [ "$height" = 355 ] || fail "size ${width}x${height}"
+screen_w=$(calquo_field "Width" "$root")
+screen_h=$(calquo_field "Height" "$root")
+[[ $width = 255 && $height = 355 ]] || fail "size ${width}x${height}"
 dx=$(( x - (screen_w - width) / 2 )); dy=$(( y - (screen_h - height) / 2 ))
-[ "${dx#-}" -le 1 ] && [ "${dy#-}" -le 1 ] || fail "not centred: at $x,$y on ${screen_w}x${screen_h}"
+[[ ${dx#-} -le 1 && ${dy#-} -le 1 ]] || fail "not centred: at $x,$y on ${screen_w}x${screen_h}"
 
 calquo_close -t 10 Calquo || fail "the window did not close"
 [ "$CALQUO_STATUS" = 0 ] || fail "exit status $CALQUO_STATUS"

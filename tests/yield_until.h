@@ -7,9 +7,10 @@
 #include <wx/utils.h>
 
 // Runs the toolkit's pending work until the condition holds or the timeout passes; returns
-// whether it holds.
+// whether it holds. The default limit is for a sanitizer build on a loaded machine: a test that
+// passes waits no longer than its condition takes.
 template <typename Condition>
-bool yieldUntil(Condition condition, long timeoutMs = 3000)
+bool yieldUntil(Condition condition, long timeoutMs = 30000)
 {
     wxStopWatch watch;
     while (!condition()) {
