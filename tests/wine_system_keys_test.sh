@@ -15,7 +15,6 @@ display_text=$3
 keyboard_state=$4
 wine=${5:-wine}
 trap calquo_stop EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
 
 display() { "$wine" "$display_text" 2>/dev/null | tr -d '\r'; }
 keyboard() { "$wine" "$keyboard_state" 2>/dev/null | tr -d '\r'; }
@@ -25,8 +24,10 @@ keyboard_is() { [ "$(keyboard)" = "$1" ]; }
 # Starts the program and waits until its display has the focus.
 start() {
     calquo_start "$wine" "$exe"
-    calquo_wait_window Calquo && calquo_wait shown_is 0 && calquo_wait keyboard_is Edit ||
+    if ! calquo_wait_window Calquo || ! calquo_wait shown_is 0 ||
+        ! calquo_wait keyboard_is Edit; then
         fail "the program did not start with its display focused ($(keyboard || true))"
+    fi
 }
 
 # Presses Alt+F4 and waits for the program to end: calquo_wait gives 1 once it has.
