@@ -230,6 +230,14 @@ protected:
         ASSERT_EQ("", unknown) << "no key named " << unknown;
     }
 
+    // The system's double-click time: a press sooner than that after another, at the same place,
+    // makes a double click.
+    static long doubleClickMs()
+    {
+        const int ms = wxSystemSettings::GetMetric(wxSYS_DCLICK_MSEC);
+        return ms > 0 ? ms : 500;
+    }
+
     // Moves the pointer and waits until it is there.
     void moveTo(const wxPoint& point)
     {
@@ -338,13 +346,9 @@ TEST_F(DisplayViewTest, ShowsTheStartWithAMarkWhereTheNumberGoesOn)
         })) << "the click did not reach the display";
         expectStart("after a click in the display");
 
-        // A double click selects the number's digits up to its point, which the control
-        // scrolls to show. It comes once the system's double-click time has passed since the
-        // click, which it would otherwise extend.
-        int doubleClickMs = wxSystemSettings::GetMetric(wxSYS_DCLICK_MSEC);
-        if (doubleClickMs <= 0)
-            doubleClickMs = 500;
-        yieldUntil([&] { return sinceClick.Time() > doubleClickMs; });
+        // A double click selects the whole number. It comes once the system's double-click
+        // time has passed since the click, which it would otherwise extend.
+        yieldUntil([&] { return sinceClick.Time() > doubleClickMs(); });
         sim.MouseDblClick();
         EXPECT_TRUE(yieldUntil([&] { return frame->display->HasSelection(); }))
             << "the double click selected nothing";
@@ -447,6 +451,7 @@ TEST_F(DisplayViewTest, ADoubleOrTripleClickSelectsTheWholeNumber)
         {"2 ^ 1 3 0 =", 5, 2},
         {"2 ^ 1 3 0 =", 5, 3},
     };
+    wxStopWatch sinceClicks;
     for (const auto& c : kCases) {
         wxCommandEvent clear(wxEVT_BUTTON, ID_CLEAR);
         frame->FindWindow(ID_CLEAR)->GetEventHandler()->ProcessEvent(clear);
@@ -456,6 +461,9 @@ TEST_F(DisplayViewTest, ADoubleOrTripleClickSelectsTheWholeNumber)
         settle();
         sim.MouseMove(characterPoint(frame->display, c.at));
         settle();
+        // The clicks of the case before are over: these make a row of their own.
+        yieldUntil([&] { return sinceClicks.Time() > doubleClickMs(); });
+        sinceClicks.Start();
         if (c.clicks == 3) {
             sim.MouseClick();
             sim.MouseDblClick();
@@ -484,10 +492,15 @@ TEST_F(DisplayViewTest, ADragIntoAnUnfocusedDisplaySelectsWhatItPasses)
     run("2 ^ 1 3 0 =");
     const wxString text = frame->display->GetValue();
     const long from = 6, to = 15;
+    // Each drag starts where the one before did: its press waits out the double-click time, or
+    // it would make a double click.
+    wxStopWatch sincePress;
     const auto drag = [&](wxPoint start, wxPoint end) {
         sim.MouseMove(start);
         settle();
+        yieldUntil([&] { return sincePress.Time() > doubleClickMs(); });
         sim.MouseDown();
+        sincePress.Start();
         settle();
         for (int step = 1; step <= 4; ++step) {
             sim.MouseMove(start + (end - start) * step / 4);
