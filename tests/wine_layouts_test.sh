@@ -3,8 +3,8 @@
 # keyboard_layouts.txt, as the Linux build's test of the same table does: for each layout the
 # program is started afresh (Wine reads the layout when a program starts), the ten keys that
 # carry the digits are pressed plain, then with Shift, then keypad 1, the keypad's decimal key
-# and keypad 5 with Num Lock on, and the display is read back after each round: copied by the
-# program behind the round's keys (Ctrl+Insert), and read from outside.
+# and keypad 5 with Num Lock on, and the display is read back after each round (from outside, or,
+# for a round that types nothing, as the program copies it behind the round's keys).
 # Usage: wine_layouts_test.sh Calquo.exe keyboard_layouts.txt press_keys display_text.exe
 #                             close_window [wine]
 set -euo pipefail
@@ -62,8 +62,16 @@ while read -r layout words; do
         [ "$add" = - ] && add=""
         typed+=$add
         want=${typed:-0}  # a display with nothing typed shows 0
-        # Read behind the round's keys, which may type nothing: the copy comes after them.
-        shown=$(calquo_copied_display "$press_keys" "no copy yet") || shown="(nothing copied)"
+        # A round that types something is read once the display shows it, which it reaches only
+        # after the round's keys (the next round reads the text whole, so a key typed late shows
+        # there). A round that types nothing is read behind its keys: the program copies its
+        # display after them (Ctrl+Insert).
+        if [ -n "$add" ]; then
+            calquo_wait -t 30 display_reads "$want" || true
+            shown=$("$wine" "$display_text" 2>/dev/null | tr -d '\r') || shown=""
+        else
+            shown=$(calquo_copied_display "$press_keys" "no copy yet") || shown="(nothing copied)"
+        fi
         if [ "$shown" = "$want" ]; then
             echo "ok: $layout, $round keys: $shown"
         else
