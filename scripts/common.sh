@@ -48,9 +48,15 @@ fail() {
 calquo_root() { cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd; }
 
 # Installs the packages that are missing: with apt-get when run as root, otherwise prints the
-# exact command to run and stops.
+# exact command to run and stops. With --no-recommends first, what the packages only recommend is
+# left out. apt-get's own report goes to stderr, so that a script's output stays its own.
+#   calquo_require_packages [--no-recommends] PACKAGE...
 calquo_require_packages() {
-    local missing=() package
+    local missing=() package options=()
+    if [ "${1:-}" = --no-recommends ]; then
+        options=(--no-install-recommends)
+        shift
+    fi
     for package in "$@"; do
         dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
             missing+=("$package")
@@ -58,12 +64,13 @@ calquo_require_packages() {
     [ ${#missing[@]} -eq 0 ] && return 0
     if [ "$(id -u)" -ne 0 ]; then
         echo "Calquo needs these Debian packages. Install them with:" >&2
-        echo "  sudo apt-get install ${missing[*]}" >&2
+        echo "  sudo apt-get install ${options[*]} ${missing[*]}" >&2
         exit 1
     fi
     echo "Installing ${missing[*]}" >&2
-    apt-get -o DPkg::Lock::Timeout=600 update -q
-    DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -q "${missing[@]}"
+    apt-get -o DPkg::Lock::Timeout=600 update -q >&2
+    DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -q \
+        "${options[@]}" "${missing[@]}" >&2
 }
 
 # The locales the tests of a desktop writing decimal commas run in: Czech, which groups digits

@@ -19,6 +19,8 @@
 #         CALQUO_WITH_WINE=1 also install wine64, xvfb and xdotool for smoke runs
 set -euo pipefail
 exec </dev/null
+# shellcheck source=scripts/common.sh
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 log() { printf '[windows-toolkit] %s\n' "$*" >&2; }
 die() { log "error: $*"; exit 1; }
@@ -134,27 +136,8 @@ if [[ "${CALQUO_WITH_WINE:-0}" == 1 ]]; then
   PACKAGES+=(wine wine64 xvfb xauth xdotool)
 fi
 
-apt_get() {
-  DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 "$@"
-}
-
 # --- Debian packages ---------------------------------------------------------
-missing=()
-for p in "${PACKAGES[@]}"; do
-  if ! dpkg-query -W -f='${db:Status-Abbrev}' "$p" 2>/dev/null | grep -q '^ii'; then
-    missing+=("$p")
-  fi
-done
-if ((${#missing[@]})); then
-  if [[ $(id -u) -ne 0 ]]; then
-    log "missing packages: ${missing[*]}; as root run:"
-    log "  DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y --no-install-recommends ${missing[*]}"
-    exit 1
-  fi
-  log "installing: ${missing[*]}"
-  apt_get update >&2
-  apt_get install -y --no-install-recommends "${missing[@]}" >&2
-fi
+calquo_require_packages --no-recommends "${PACKAGES[@]}"
 
 # --- the source package, through an apt configuration of the script's own ---------
 # The system's apt sources stay as they are: the source entries of the archive it installs from
