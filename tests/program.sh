@@ -33,6 +33,9 @@
 #       (TEXT may equal the display), and a paste still to come reads TEXT. Ctrl+Insert is the
 #       same key on every layout. Returns 1 if the clipboard could not be primed or the
 #       program never took it.
+#   calquo_clipboard
+#       Prints what the clipboard holds, or returns non-zero when its owner gives no answer within
+#       5 s.
 #   calquo_field FIELD REPORT
 #       Prints the value of FIELD ("Width", "Absolute upper-left X") in REPORT, what xwininfo
 #       printed of a window, with its spaces removed.
@@ -123,9 +126,14 @@ calquo_close() {
     _calquo_reap "$CALQUO_PID"
 }
 
+# What the clipboard holds. A reader whose request the owner never answers (an owner that ends
+# or gives the clipboard up while a request is on its way, or Wine's clipboard thread on a loaded
+# machine) would wait for ever: each read is given up after a few seconds, and a wait reads again.
+calquo_clipboard() { timeout 5 xclip -o -selection clipboard 2>/dev/null; }
+
 _calquo_clipboard_is() {
     local text
-    text=$(xclip -o -selection clipboard 2>/dev/null; echo .)
+    text=$(calquo_clipboard; echo .)
     [ "${text%.}" = "$1" ]
 }
 _calquo_ended() { ! kill -0 "$1" 2>/dev/null; }
@@ -142,7 +150,7 @@ calquo_copied_display() {
     fi
     kill "$holder" 2>/dev/null || true
     wait "$holder" 2>/dev/null || true
-    [ "$status" = 0 ] && xclip -o -selection clipboard 2>/dev/null
+    [ "$status" = 0 ] && calquo_wait -t 30 calquo_clipboard && calquo_clipboard
 }
 
 calquo_field() { awk -F: -v key="$1" '$1 ~ key { gsub(/ /, "", $2); print $2 }' <<<"$2"; }

@@ -26,7 +26,7 @@ failures=0
 rows=0
 trap calquo_stop EXIT
 
-clipboard() { xclip -o -selection clipboard 2>/dev/null || true; }
+clipboard() { calquo_clipboard || true; }
 display() { "$wine" "$display_text" 2>/dev/null | tr -d '\r' || true; }
 
 # Whether the command prints WANT. (Its output is compared with a dot after it: command
