@@ -264,17 +264,7 @@ protected:
         settle();
     }
 
-    // Counts the keys released in the program, and the mouse buttons.
-    struct Counter : wxEventFilter {
-        int FilterEvent(wxEvent& event) override
-        {
-            released += event.GetEventType() == wxEVT_KEY_UP;
-            clicks += event.GetEventType() == wxEVT_LEFT_UP;
-            return Event_Skip;
-        }
-        int released = 0;
-        int clicks = 0;
-    } counter;
+    EventCounter counter;
 
     wxPoint displayPoint(double across) const
     {

@@ -8,6 +8,7 @@
 
 #include "yield_until.h"
 
+#include <wx/eventfilter.h>
 #include <wx/string.h>
 #include <wx/textctrl.h>
 #include <wx/tokenzr.h>
@@ -94,6 +95,19 @@ inline Probe* openWindow()
     }
     return frame;
 }
+
+// Counts the keys released in the program and the left mouse button's releases, whichever window
+// has them: a filter of every event, added with wxEvtHandler::AddFilter.
+struct EventCounter : wxEventFilter {
+    int FilterEvent(wxEvent& event) override
+    {
+        released += event.GetEventType() == wxEVT_KEY_UP;
+        clicks += event.GetEventType() == wxEVT_LEFT_UP;
+        return Event_Skip;
+    }
+    int released = 0;
+    int clicks = 0;
+};
 
 // The display as the platform draws it, read from the control itself: the size in points of the
 // font it draws in, its text area, and its text's drawn width in that font and one point larger;
