@@ -95,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!entry)
         return 0;
     ++acceptedCount;
-    if (entry->size() > kPastedEntryMaxLength)
+    if (entry->size() - (entry->front() == '-') > kPastedEntryMaxLength)
         fail("an entry longer than typing allows", text, *entry);
     if (!isEntryText(*entry))
         fail("not an entry text", text, *entry);

@@ -211,9 +211,10 @@ std::optional<std::string> pastedNumber(const std::string& text, const NumberMar
     entry += integer.empty() ? "0" : integer;
     if (withDecimal)
         entry += "." + groups.back();
-    // The pasted number's own characters (not its group marks) count as well as the entry's.
-    if (digits + negative + withDecimal > kPastedEntryMaxLength ||
-        entry.size() > kPastedEntryMaxLength)
+    // The pasted number's own characters (not its group marks) count as well as the entry's;
+    // the minus comes on top, as the sign change puts it before the longest entry typed.
+    if (digits + withDecimal > kPastedEntryMaxLength ||
+        entry.size() - negative > kPastedEntryMaxLength)
         return std::nullopt;
     return entry;
 }

@@ -13,13 +13,15 @@ struct NumberMarks {
     std::string group;
 };
 
-// The most characters an entry holds, as typing stops there.
+// The most characters an entry holds besides its minus, as typing stops there: the sign change
+// puts a minus before the longest entry typed.
 constexpr std::size_t kPastedEntryMaxLength = 30;
 
 // Reads a pasted text (UTF-8) as one number and returns it as an entry text, the way typing
 // writes one: an optional "-", ASCII digits, at most one "." ("0.5" for ".5", "7" for "007").
 // Nothing is returned for anything but one number, for a number that reads two ways under the
-// marks given, and for one longer than typing allows: it is refused whole, never cut.
+// marks given, and for one longer than typing allows (a minus and 30 characters): it is refused
+// whole, never cut.
 std::optional<std::string> pastedNumber(const std::string& text, const NumberMarks& marks);
 
 // The text a copy of the display puts on the clipboard: the display's text, or the part of it the
