@@ -38,28 +38,39 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
             DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
             RENAME ${CALQUO_APP_ID}.svg)
 
-    # The version is the project's; the history of each version is written by hand in the
-    # Debian changelog and the AppStream metainfo, so both must have an entry for it, the
-    # newest first. The release date for the manual page comes from the metainfo.
-    file(STRINGS ${res}/debian-changelog.in changelog_top LIMIT_COUNT 1)
-    if(NOT changelog_top MATCHES "^calquo \\(([^)]*)\\) ")
-        message(FATAL_ERROR "res/debian-changelog.in: cannot read the version of its first entry")
+    # The release history is NEWS, whose newest release must be the project's version: the
+    # Debian changelog is made from it, and the metainfo's <releases> must be what it gives
+    # (scripts/release-notes.sh writes them). The manual page shows the newest release's date.
+    set(news ${CMAKE_CURRENT_SOURCE_DIR}/NEWS)
+    set(release_notes ${CMAKE_CURRENT_SOURCE_DIR}/scripts/release-notes.sh)
+    file(READ ${news} news_text)
+    if(NOT news_text MATCHES "\n([0-9][0-9.]*) \\(([0-9-]+)\\)\n")
+        message(FATAL_ERROR "NEWS: no release, a line \"VERSION (YYYY-MM-DD)\"")
     elseif(NOT CMAKE_MATCH_1 STREQUAL PROJECT_VERSION)
-        message(FATAL_ERROR "res/debian-changelog.in: its newest entry is version "
-            "${CMAKE_MATCH_1}, not the project's version ${PROJECT_VERSION}: add an entry "
-            "for ${PROJECT_VERSION} at its top")
-    endif()
-    file(READ ${res}/${CALQUO_APP_ID}.metainfo.xml metainfo)
-    if(NOT metainfo MATCHES "<release version=\"([^\"]*)\" date=\"([0-9-]*)\"")
-        message(FATAL_ERROR "res/${CALQUO_APP_ID}.metainfo.xml: no <release version=... date=...>")
-    elseif(NOT CMAKE_MATCH_1 STREQUAL PROJECT_VERSION)
-        message(FATAL_ERROR "res/${CALQUO_APP_ID}.metainfo.xml: its newest <release> is version "
-            "${CMAKE_MATCH_1}, not the project's version ${PROJECT_VERSION}: add a <release> "
-            "for ${PROJECT_VERSION} at the top of <releases>")
+        message(FATAL_ERROR "NEWS: its newest release is version ${CMAKE_MATCH_1}, not the "
+            "project's version ${PROJECT_VERSION}: add a release ${PROJECT_VERSION} at its top")
     endif()
     set(CALQUO_RELEASE_DATE ${CMAKE_MATCH_2})
+    execute_process(COMMAND bash ${release_notes} debian ${CALQUO_MAINTAINER_EMAIL}
+                    OUTPUT_VARIABLE changelog_text COMMAND_ERROR_IS_FATAL ANY)
+    # Written only when it changes, so that a new configure compresses nothing again.
+    set(changelog ${CMAKE_CURRENT_BINARY_DIR}/package/changelog)
+    if(EXISTS ${changelog})
+        file(READ ${changelog} changelog_before)
+    endif()
+    if(NOT "${changelog_text}" STREQUAL "${changelog_before}")
+        file(WRITE ${changelog} "${changelog_text}")
+    endif()
+    execute_process(COMMAND bash ${release_notes} metainfo
+                    OUTPUT_VARIABLE releases COMMAND_ERROR_IS_FATAL ANY)
+    file(READ ${res}/${CALQUO_APP_ID}.metainfo.xml metainfo)
+    string(FIND "${metainfo}" "${releases}" releases_at)
+    if(releases_at EQUAL -1)
+        message(FATAL_ERROR "res/${CALQUO_APP_ID}.metainfo.xml: its <releases> are not those "
+            "of NEWS: run scripts/release-notes.sh write")
+    endif()
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-                 ${res}/${CALQUO_APP_ID}.metainfo.xml)
+                 ${news} ${release_notes} ${res}/${CALQUO_APP_ID}.metainfo.xml)
 
     # Compressed documents: -n leaves the name and time out of the gzip header, so the same
     # text compresses to the same bytes.
@@ -76,8 +87,6 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
     # A Debian package documents its licence in copyright and its history in changelog.gz.
     set(doc_dir ${CMAKE_INSTALL_DATADIR}/doc/calquo)
     install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE DESTINATION ${doc_dir} RENAME copyright)
-    set(changelog ${CMAKE_CURRENT_BINARY_DIR}/package/changelog)
-    configure_file(${res}/debian-changelog.in ${changelog} @ONLY)
     calquo_gzip(${changelog})
     install(FILES ${changelog}.gz DESTINATION ${doc_dir})
 
