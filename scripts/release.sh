@@ -5,10 +5,10 @@
 #   Calquo-<version>-win64.exe     the Windows executable
 #   SHA256SUMS                     their SHA-256 sums
 # The version is the CMake project version. The package and the executable are built from the
-# tarball's own sources, unpacked in build-release/, with the README's commands, so what ships
-# is what the tarball builds. Every time in them is the last commit's (SOURCE_DATE_EPOCH) and
-# no build path is kept, so the same commit gives the same bytes wherever it is built
-# (scripts/check-reproducible.sh builds it twice and compares).
+# tarball's own sources, unpacked in build-release/, with the commands of CONTRIBUTING.md, so
+# what ships is what the tarball builds. Every time in them is the last commit's
+# (SOURCE_DATE_EPOCH) and no build path is kept, so the same commit gives the same bytes wherever
+# it is built (scripts/check-reproducible.sh builds it twice and compares).
 #
 #   scripts/release.sh            builds, checks the hardening of the packaged program, then
 #                                 tests the files made: the package is installed, started,
@@ -75,7 +75,7 @@ git -C "$root" -c tar.umask=0022 archive --format=tar --prefix="calquo-$version/
     gzip -9n >"$dist/$tarball"
 tar -xzf "$dist/$tarball" -C "$work"
 
-# --- the Debian package, with the README's commands ------------------------------------------
+# --- the Debian package, with the commands of CONTRIBUTING.md --------------------------------
 step "the Debian package, built in $src/build-package"
 calquo_require_packages "${CALQUO_BUILD_PACKAGES[@]}" dpkg-dev file
 (
