@@ -22,9 +22,9 @@ class wxWindow;
 
 // --- the program's start ----------------------------------------------------------------------
 
-// Gives the window the calculator icon, every size of it: the toolkit gives the window the one
-// its title bar and its task switcher ask for at the window's DPI, or the nearest larger, where a
-// single icon would be stretched. Defined in the port's start-up file (src/gtk/start.cpp,
+// Gives the window the calculator icon, every size of it, so that its title bar and its task
+// switcher show the one they ask for at the window's DPI, or the nearest larger, where a single
+// icon would be stretched. Defined in the port's start-up file (src/gtk/start.cpp,
 // src/msw/start.cpp), which is built into the program alone: it holds the program's own icons,
 // and what the port does before the toolkit starts.
 void giveIcon(wxTopLevelWindow* window);

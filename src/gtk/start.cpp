@@ -3,14 +3,15 @@
 #include "platform.h"
 
 #include <wx/app.h>
-#include <wx/bitmap.h>
-#include <wx/icon.h>
-#include <wx/iconbndl.h>
-#include <wx/image.h>
 #include <wx/module.h>
 #include <wx/toplevel.h>
 
+#include <gdk/gdkx.h>
 #include <glib.h>
+#include <gtk/gtk.h>
+
+#include <iterator>
+#include <vector>
 
 #include "icon_pixels.h"  // decoded at build time from res/icon-<N>.png
 
@@ -48,18 +49,36 @@ private:
 
 wxIMPLEMENT_DYNAMIC_CLASS(ProgramClassModule, wxModule);
 
-// Every drawn size is built into the program as decoded pixels, so nothing is read or decoded at
-// run time (decoding the six PNGs cost more than 2% of the whole start-up).
+namespace {
+
+// The window's icons go to the window system as the property that lists them, every size, for
+// the title bar, the task switcher and the dock to pick the sharp one from, written once as the
+// window gets its X11 window. The toolkit's own way there would make a bitmap of each size, and
+// GTK an image of each again and a pixmap of the largest for window managers older than that
+// property: more than twice what all the rest of the program's own start-up costs.
+void giveIconProperty(GtkWidget* widget, gpointer)
+{
+    GdkWindow* window = gtk_widget_get_window(widget);
+    if (window == nullptr || !GDK_IS_X11_WINDOW(window))
+        return;
+    // The property's items are 32 bits each, but Xlib takes them as longs.
+    const std::vector<unsigned long> items(std::begin(kWindowIcon), std::end(kWindowIcon));
+    gdk_property_change(window, gdk_atom_intern_static_string("_NET_WM_ICON"),
+                        gdk_atom_intern_static_string("CARDINAL"), 32, GDK_PROP_MODE_REPLACE,
+                        reinterpret_cast<const guchar*>(items.data()),
+                        static_cast<gint>(items.size()));
+}
+
+}  // namespace
+
+// Every size is built into the program in the property's own form, so nothing is decoded or
+// converted at run time. On Wayland a desktop takes the icon from the program's desktop entry,
+// found by the application id, and GTK hands a window's icons to no one.
 void giveIcon(wxTopLevelWindow* window)
 {
-    wxIconBundle icons;
-    for (const EmbeddedIcon& pixels : kIcons) {
-        // The image borrows the built-in pixels; the bitmap made from it has its own copy.
-        const wxImage image(pixels.width, pixels.height, const_cast<unsigned char*>(pixels.rgb),
-                            const_cast<unsigned char*>(pixels.alpha), true);
-        wxIcon icon;
-        icon.CopyFromBitmap(wxBitmap(image));
-        icons.AddIcon(icon);
-    }
-    window->SetIcons(icons);
+    GtkWidget* widget = window->GetHandle();
+    if (gtk_widget_get_realized(widget))
+        giveIconProperty(widget, nullptr);
+    else
+        g_signal_connect_after(widget, "realize", G_CALLBACK(giveIconProperty), nullptr);
 }
