@@ -101,13 +101,14 @@ NumberDisplay::NumberDisplay(wxWindow* parent, const wxString& spokenName)
 // (at the usual text size) down to 8; the font is back at its full size as soon as the text fits
 // there again. Every change of
 // the text comes here, as does every change of the display's width. A text of no more characters
-// than surely fit at 20 points, whichever they are, is not measured.
+// than surely fit at 20 points, whichever they are, is not measured; nor is a single character,
+// which at the largest text scale the desktops offer (three times the usual) is still less than a
+// third of the display's width. The characters themselves are measured when the first text of
+// more than one comes, so that the window's start, which shows "0", measures nothing.
 void NumberDisplay::startFitting()
 {
     points = GetFont().GetPointSize();
     keepTextInPlace(this);
-    measureCharacters();
-    countSurelyFittingCharacters();
     Bind(wxEVT_SIZE, &NumberDisplay::resized, this);
     // The characters are measured again whenever what they measure may have changed: the DPI
     // (a move to another monitor), the theme, and on GTK the desktop's font and text scale.
@@ -153,6 +154,8 @@ void NumberDisplay::resized(wxSizeEvent& event)
 
 void NumberDisplay::countSurelyFittingCharacters()
 {
+    if (widestCharacter == 0)
+        return;  // counted once the characters are measured
     surelyFitting = std::max(0, textAreaWidth(this)) / widestCharacter;
 }
 
@@ -168,7 +171,12 @@ void NumberDisplay::fitFont()
     int fittingPoints = fullPoints;
     bool tooLong = false;
     wxString text;
-    if (GetLastPosition() > surelyFitting) {
+    const long length = GetLastPosition();
+    if (length > 1 && widestCharacter == 0) {
+        measureCharacters();
+        countSurelyFittingCharacters();
+    }
+    if (length > 1 && length > surelyFitting) {
         text = GetValue();
         const int area = textAreaWidth(this);
         wxFont font = GetFont();

@@ -49,11 +49,12 @@ private:
     bool clicking = false;
 
     // The display's font size in points, and its full size; the width of the widest character it
-    // can show, at its full size, and how many characters of any kind therefore fit at that size;
-    // the smallest size; whether the text is too long to fit even at the smallest size.
+    // can show, at its full size (0 until the characters are first measured), and how many
+    // characters of any kind therefore fit at that size; the smallest size; whether the text is
+    // too long to fit even at the smallest size.
     int points = 0;
     int fullPoints;
-    int widestCharacter = 1;
+    int widestCharacter = 0;
     long surelyFitting = 0;
     int smallestPoints = 1;
     bool overflows = false;
