@@ -297,65 +297,57 @@ constexpr LONG kLiveSettingPolite = 1;
 
 // The system's accessibility property service keeps what it is given for a control's window, and
 // screen readers read it there. One service object serves a top-level window for its life, made
-// on first use; each control given properties holds it too, until it has cleared them as its
-// window goes, as the service asks of those who use it. Where there is no service (Wine has none)
-// nothing is asked again.
+// on first use; each control given properties holds it too, until it has cleared them as it goes,
+// as the service asks of those who use it. Where there is no service nothing is asked again. Both
+// ends are the toolkit's events of a window's destruction, while the window still exists: a
+// subclass of each control's window would have every message to it looked up in the window's
+// properties first, which under Wine is a call to its server each time.
 const wchar_t kPropertyService[] = L"calquo-property-service";
 const wchar_t kNoPropertyService[] = L"calquo-no-property-service";
 const wchar_t kHoldsPropertyService[] = L"calquo-holds-property-service";
 const wchar_t kLiveRegion[] = L"calquo-live-region";
 
-LRESULT CALLBACK releasePropertyServiceProc(HWND window, UINT message, WPARAM wParam,
-                                            LPARAM lParam, UINT_PTR, DWORD_PTR data)
-{
-    if (message == WM_NCDESTROY) {
-        RemoveWindowSubclass(window, releasePropertyServiceProc, 0);
-        RemovePropW(window, kPropertyService);
-        RemovePropW(window, kNoPropertyService);
-        if (auto* services = reinterpret_cast<IAccPropServices*>(data))
-            services->Release();
-    }
-    return DefSubclassProc(window, message, wParam, lParam);
-}
-
-LRESULT CALLBACK clearPropertiesProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-                                     UINT_PTR, DWORD_PTR data)
-{
-    if (message == WM_NCDESTROY) {
-        RemoveWindowSubclass(window, clearPropertiesProc, 0);
-        RemovePropW(window, kHoldsPropertyService);
-        RemovePropW(window, kLiveRegion);
-        auto* services = reinterpret_cast<IAccPropServices*>(data);
-        MSAAPROPID given[] = {PROPID_ACC_NAME, PROPID_ACC_DESCRIPTION, kLiveSettingProperty};
-        services->ClearHwndProps(window, OBJID_CLIENT, CHILDID_SELF, given, 3);
-        services->Release();
-    }
-    return DefSubclassProc(window, message, wParam, lParam);
-}
-
 // The service for a control's window, which will clear what it is given as it goes; nullptr
 // where there is none.
-IAccPropServices* propertyServiceFor(HWND control)
+IAccPropServices* propertyServiceFor(wxWindow* control)
 {
-    const HWND top = GetAncestor(control, GA_ROOT);
-    auto* services = static_cast<IAccPropServices*>(GetPropW(top, kPropertyService));
+    wxWindow* top = wxGetTopLevelParent(control);
+    const HWND topWindow = static_cast<HWND>(top->GetHandle());
+    auto* services = static_cast<IAccPropServices*>(GetPropW(topWindow, kPropertyService));
     if (services == nullptr) {
-        if (GetPropW(top, kNoPropertyService) != nullptr)
+        if (GetPropW(topWindow, kNoPropertyService) != nullptr)
             return nullptr;
         if (FAILED(CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER,
                                     IID_IAccPropServices, reinterpret_cast<void**>(&services))))
             services = nullptr;
-        SetPropW(top, services ? kPropertyService : kNoPropertyService,
+        SetPropW(topWindow, services ? kPropertyService : kNoPropertyService,
                  services ? static_cast<HANDLE>(services) : reinterpret_cast<HANDLE>(1));
-        SetWindowSubclass(top, releasePropertyServiceProc, 0,
-                          reinterpret_cast<DWORD_PTR>(services));
+        top->Bind(wxEVT_DESTROY, [top, topWindow, services](wxWindowDestroyEvent& event) {
+            event.Skip();
+            if (event.GetEventObject() != top)
+                return;
+            RemovePropW(topWindow, kPropertyService);
+            RemovePropW(topWindow, kNoPropertyService);
+            if (services != nullptr)
+                services->Release();
+        });
         if (services == nullptr)
             return nullptr;
     }
-    if (GetPropW(control, kHoldsPropertyService) == nullptr) {
+    const HWND window = static_cast<HWND>(control->GetHandle());
+    if (GetPropW(window, kHoldsPropertyService) == nullptr) {
         services->AddRef();
-        SetPropW(control, kHoldsPropertyService, services);
-        SetWindowSubclass(control, clearPropertiesProc, 0, reinterpret_cast<DWORD_PTR>(services));
+        SetPropW(window, kHoldsPropertyService, services);
+        control->Bind(wxEVT_DESTROY, [control, window, services](wxWindowDestroyEvent& event) {
+            event.Skip();
+            if (event.GetEventObject() != control)
+                return;
+            RemovePropW(window, kHoldsPropertyService);
+            RemovePropW(window, kLiveRegion);
+            MSAAPROPID given[] = {PROPID_ACC_NAME, PROPID_ACC_DESCRIPTION, kLiveSettingProperty};
+            services->ClearHwndProps(window, OBJID_CLIENT, CHILDID_SELF, given, 3);
+            services->Release();
+        });
     }
     return services;
 }
@@ -368,7 +360,7 @@ IAccPropServices* propertyServiceFor(HWND control)
 void setAccessibleName(wxWindow* control, const wxString& name)
 {
     const HWND window = static_cast<HWND>(control->GetHandle());
-    if (IAccPropServices* services = propertyServiceFor(window))
+    if (IAccPropServices* services = propertyServiceFor(control))
         services->SetHwndPropStr(window, OBJID_CLIENT, CHILDID_SELF, PROPID_ACC_NAME,
                                  name.wc_str());
 }
@@ -378,7 +370,7 @@ void setAccessibleName(wxWindow* control, const wxString& name)
 void setAccessibleDescription(wxWindow* control, const wxString& description)
 {
     const HWND window = static_cast<HWND>(control->GetHandle());
-    IAccPropServices* services = propertyServiceFor(window);
+    IAccPropServices* services = propertyServiceFor(control);
     if (services == nullptr)
         return;
     if (description.empty()) {
@@ -400,7 +392,7 @@ void setAccessibleDescription(wxWindow* control, const wxString& description)
 void announce(wxTextCtrl* display, const wxString& name, const wxString& text)
 {
     const HWND window = static_cast<HWND>(display->GetHandle());
-    if (IAccPropServices* services = propertyServiceFor(window)) {
+    if (IAccPropServices* services = propertyServiceFor(display)) {
         if (GetPropW(window, kLiveRegion) == nullptr) {
             VARIANT polite{};
             polite.vt = VT_I4;
