@@ -10,6 +10,7 @@
 #include <glib.h>
 #include <gtk/gtk.h>
 
+#include <cstdint>
 #include <iterator>
 #include <vector>
 
@@ -51,16 +52,50 @@ wxIMPLEMENT_DYNAMIC_CLASS(ProgramClassModule, wxModule);
 
 namespace {
 
+// The icon of one size, as an image of RGBA bytes for GDK; nullptr where there is none.
+GdkPixbuf* iconImage(uint32_t size)
+{
+    for (size_t at = 0; at + 2 <= std::size(kWindowIcon);
+         at += 2 + size_t(kWindowIcon[at]) * kWindowIcon[at + 1]) {
+        if (kWindowIcon[at] != size || kWindowIcon[at + 1] != size)
+            continue;
+        const uint32_t* pixels = kWindowIcon + at + 2;
+        GdkPixbuf* image = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, int(size), int(size));
+        guchar* rows = gdk_pixbuf_get_pixels(image);
+        const int stride = gdk_pixbuf_get_rowstride(image);
+        for (uint32_t y = 0; y < size; ++y) {
+            for (uint32_t x = 0; x < size; ++x) {
+                const uint32_t argb = pixels[y * size + x];
+                guchar* rgba = rows + y * stride + 4 * x;
+                rgba[0] = guchar(argb >> 16);
+                rgba[1] = guchar(argb >> 8);
+                rgba[2] = guchar(argb);
+                rgba[3] = guchar(argb >> 24);
+            }
+        }
+        return image;
+    }
+    return nullptr;
+}
+
 // The window's icons go to the window system as the property that lists them, every size, for
 // the title bar, the task switcher and the dock to pick the sharp one from, written once as the
 // window gets its X11 window. The toolkit's own way there would make a bitmap of each size, and
-// GTK an image of each again and a pixmap of the largest for window managers older than that
-// property: more than twice what all the rest of the program's own start-up costs.
+// GTK an image of each again and a pixmap of the largest for the window's hints: more than twice
+// what all the rest of the program's own start-up costs.
 void giveIconProperty(GtkWidget* widget, gpointer)
 {
     GdkWindow* window = gtk_widget_get_window(widget);
     if (window == nullptr || !GDK_IS_X11_WINDOW(window))
         return;
+    // Window managers older than the property show the one icon of the window's hints, a pixmap
+    // GDK draws from the images it is given along with the property: it is given the 48-pixel
+    // image alone, the size they show, and the property is written anew after it.
+    if (GdkPixbuf* hinted = iconImage(48)) {
+        GList images = {hinted, nullptr, nullptr};
+        gdk_window_set_icon_list(window, &images);
+        g_object_unref(hinted);
+    }
     // The property's items are 32 bits each, but Xlib takes them as longs.
     const std::vector<unsigned long> items(std::begin(kWindowIcon), std::end(kWindowIcon));
     gdk_property_change(window, gdk_atom_intern_static_string("_NET_WM_ICON"),
