@@ -3,17 +3,22 @@
 #include "platform.h"
 
 #include "display_native.h"
+#include "languages.h"
 
 #include <wx/display.h>
 #include <wx/event.h>
+#include <wx/filename.h>
+#include <wx/stdpaths.h>
 #include <wx/textctrl.h>
 #include <wx/toplevel.h>
+#include <wx/translation.h>
 #include <wx/window.h>
 
 #include <gtk/gtk.h>
 #include <langinfo.h>
 #include <locale.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -253,6 +258,30 @@ NumberMarks userNumberMarks()
     freelocale(user);
     return marks;
 }
+
+// --- the user's language ----------------------------------------------------------------------
+
+// The toolkit's translations, with gettext's catalogues: they are installed with the program in
+// gettext's folders of its prefix (share/locale/<language>/LC_MESSAGES/), found from the
+// program's own folder wherever the prefix is, and the toolkit reads the program's own
+// (CALQUO_CATALOGUE.mo). Each language the user asks for is tried in turn, down to English, the
+// sources' own, as gettext does.
+void useUserLanguage()
+{
+    auto* translations = new wxTranslations;
+    wxTranslations::Set(translations);
+    wxFileTranslationsLoader::AddCatalogLookupPathPrefix(
+        wxPathOnly(wxStandardPaths::Get().GetExecutablePath()) + "/" + CALQUO_LOCALE_DIR);
+    for (const std::string& language : messageLanguages(std::getenv)) {
+        if (language == "en" || language.compare(0, 3, "en_") == 0)
+            return;
+        translations->SetLanguage(language);
+        if (translations->AddCatalog(CALQUO_CATALOGUE))
+            return;
+    }
+}
+
+wxString translated(const char* text) { return wxGetTranslation(text); }
 
 // --- screen readers ---------------------------------------------------------------------------
 

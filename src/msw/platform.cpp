@@ -2,6 +2,7 @@
 // toolkit has no call for, or that its Windows build is made without.
 #include "platform.h"
 
+#include "languages.h"
 #include "system.h"
 
 #include <wx/display.h>
@@ -28,6 +29,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "catalogues.h"  // compiled at build time from po/<language>.po: kCatalogues
 
 // --- keys -------------------------------------------------------------------------------------
 
@@ -280,6 +283,45 @@ NumberMarks userNumberMarks()
     if (marks.decimal.empty())
         marks.decimal = ".";
     return marks;
+}
+
+// --- the user's language ----------------------------------------------------------------------
+
+namespace {
+
+// The catalogue of the user's language, or none for the sources' English. The catalogues are
+// compiled into the program as data (the executable is all there is of the program, and its
+// resources hold the icon and the manifest alone) and read by the program itself: the toolkit's
+// translations would make the executable an eighth larger (some 220 KB).
+std::string_view userCatalogue;
+
+}  // namespace
+
+// The user's display languages, the most wanted first (Windows Vista and later keep a list).
+void useUserLanguage()
+{
+    std::vector<std::string> asked;
+    ULONG count = 0, length = 0;
+    if (GetUserPreferredUILanguages(MUI_LANGUAGE_NAME, &count, nullptr, &length) && length > 0) {
+        std::vector<wchar_t> names(length);
+        if (GetUserPreferredUILanguages(MUI_LANGUAGE_NAME, &count, names.data(), &length))
+            for (const wchar_t* name = names.data(); *name != L'\0'; name += wcslen(name) + 1)
+                asked.push_back(wxString(name).ToStdString());
+    }
+    std::vector<std::string> available;
+    for (const BuiltInCatalogue& catalogue : kCatalogues)
+        available.push_back(catalogue.language);
+    const std::optional<std::string> chosen = catalogueFor(asked, available);
+    for (const BuiltInCatalogue& catalogue : kCatalogues)
+        if (chosen == catalogue.language)
+            userCatalogue = std::string_view(catalogue.data, catalogue.size);
+}
+
+wxString translated(const char* text)
+{
+    if (const std::optional<std::string_view> translation = catalogueText(userCatalogue, text))
+        return wxString::FromUTF8(translation->data(), translation->size());
+    return text;
 }
 
 // --- screen readers ---------------------------------------------------------------------------
