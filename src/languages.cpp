@@ -23,8 +23,7 @@ std::string comparable(std::string language)
 
 }  // namespace
 
-std::vector<std::string> messageLanguages(
-    const std::function<const char*(const char*)>& variable)
+std::vector<std::string> messageLanguages(const std::function<const char*(const char*)>& variable)
 {
     std::string locale;
     for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {

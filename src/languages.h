@@ -16,8 +16,7 @@
 // colons, then takes its place, unless that locale is the plain one ("C", "POSIX", "C.UTF-8", or
 // none at all), which asks for the program's own texts and gets no language. variable reads
 // one variable of the environment, nullptr for one that is not set.
-std::vector<std::string> messageLanguages(
-    const std::function<const char*(const char*)>& variable);
+std::vector<std::string> messageLanguages(const std::function<const char*(const char*)>& variable);
 
 // Of the languages that have a catalogue ("cs", "pt_BR"), the one for the first language asked
 // for that has one: its own ("pt_BR" for "pt_BR"), else its language's ("pt" for "pt_BR"). None

@@ -28,23 +28,27 @@ TEST(MessageLanguages, Table)
         {"LANG alone", {{"LANG", "cs_CZ.UTF-8"}}, {"cs_CZ"}},
         {"a modifier and a codeset dropped", {{"LANG", "cs_CZ.ISO-8859-2@euro"}}, {"cs_CZ"}},
         {"a language without a country", {{"LANG", "cs"}}, {"cs"}},
-        {"LC_MESSAGES over LANG", {{"LANG", "en_US.UTF-8"}, {"LC_MESSAGES", "cs_CZ.UTF-8"}},
+        {"LC_MESSAGES over LANG",
+         {{"LANG", "en_US.UTF-8"}, {"LC_MESSAGES", "cs_CZ.UTF-8"}},
          {"cs_CZ"}},
         {"LC_ALL over LC_MESSAGES and LANG",
          {{"LANG", "cs_CZ.UTF-8"}, {"LC_MESSAGES", "cs_CZ.UTF-8"}, {"LC_ALL", "de_DE.UTF-8"}},
          {"de_DE"}},
         {"an empty LC_ALL is not set", {{"LC_ALL", ""}, {"LANG", "cs_CZ.UTF-8"}}, {"cs_CZ"}},
         {"LANGUAGE over the locale, in its order",
-         {{"LANG", "en_US.UTF-8"}, {"LANGUAGE", "cs:de_DE"}}, {"cs", "de_DE"}},
-        {"LANGUAGE over LC_ALL too", {{"LC_ALL", "de_DE.UTF-8"}, {"LANGUAGE", "cs_CZ"}},
-         {"cs_CZ"}},
-        {"LANGUAGE's empty entries skipped", {{"LANG", "de_DE.UTF-8"}, {"LANGUAGE", ":cs::en:"}},
+         {{"LANG", "en_US.UTF-8"}, {"LANGUAGE", "cs:de_DE"}},
+         {"cs", "de_DE"}},
+        {"LANGUAGE over LC_ALL too", {{"LC_ALL", "de_DE.UTF-8"}, {"LANGUAGE", "cs_CZ"}}, {"cs_CZ"}},
+        {"LANGUAGE's empty entries skipped",
+         {{"LANG", "de_DE.UTF-8"}, {"LANGUAGE", ":cs::en:"}},
          {"cs", "en"}},
         {"an empty LANGUAGE is not set", {{"LANG", "cs_CZ.UTF-8"}, {"LANGUAGE", ""}}, {"cs_CZ"}},
-        {"a LANGUAGE of empty entries alone", {{"LANG", "cs_CZ.UTF-8"}, {"LANGUAGE", "::"}},
+        {"a LANGUAGE of empty entries alone",
+         {{"LANG", "cs_CZ.UTF-8"}, {"LANGUAGE", "::"}},
          {"cs_CZ"}},
         {"LANGUAGE under the C locale: the program's own texts",
-         {{"LC_ALL", "C"}, {"LANG", "cs_CZ.UTF-8"}, {"LANGUAGE", "cs"}}, {}},
+         {{"LC_ALL", "C"}, {"LANG", "cs_CZ.UTF-8"}, {"LANGUAGE", "cs"}},
+         {}},
         {"LANGUAGE under no locale at all", {{"LANGUAGE", "cs"}}, {}},
         {"LANGUAGE under C.UTF-8", {{"LANG", "C.UTF-8"}, {"LANGUAGE", "cs"}}, {}},
         {"POSIX", {{"LC_MESSAGES", "POSIX"}, {"LANG", "cs_CZ.UTF-8"}}, {}},
@@ -98,7 +102,8 @@ std::vector<std::string> testCatalogues()
     for (std::string path; std::getline(paths, path, '|');) {
         std::ifstream file(path, std::ios::binary);
         EXPECT_TRUE(file) << path;
-        catalogues.emplace_back(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+        catalogues.emplace_back(std::istreambuf_iterator<char>(file),
+                                std::istreambuf_iterator<char>());
     }
     EXPECT_EQ(catalogues.size(), 2u);
     return catalogues;

@@ -62,9 +62,9 @@ std::vector<std::string> namesIn(const char* path, const std::string& language)
 std::string accessibleName(HWND control)
 {
     IAccessible* accessible = nullptr;
-    const HRESULT found = AccessibleObjectFromWindow(control, static_cast<DWORD>(OBJID_CLIENT),
-                                                     IID_IAccessible,
-                                                     reinterpret_cast<void**>(&accessible));
+    const HRESULT found =
+        AccessibleObjectFromWindow(control, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
+                                   reinterpret_cast<void**>(&accessible));
     if (FAILED(found) || accessible == nullptr) {
         char text[64];
         std::snprintf(text, sizeof text, "(no accessible object: 0x%08lx)", found);
