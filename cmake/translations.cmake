@@ -59,8 +59,10 @@ else()
     add_custom_target(catalogues ALL DEPENDS ${catalogue_files})
     # Where the program looks for them, from its own folder: the same in every prefix.
     file(RELATIVE_PATH locale_dir_from_program /${CMAKE_INSTALL_BINDIR} /${CMAKE_INSTALL_LOCALEDIR})
-    target_compile_definitions(calc_gui PRIVATE CALQUO_CATALOGUE="${CALQUO_CATALOGUE}"
-                               CALQUO_LOCALE_DIR="${locale_dir_from_program}")
+    # The window's sources take them (the gui fuzzer compiles those sources itself).
+    set(CALQUO_TRANSLATION_DEFINITIONS CALQUO_CATALOGUE="${CALQUO_CATALOGUE}"
+        CALQUO_LOCALE_DIR="${locale_dir_from_program}")
+    target_compile_definitions(calc_gui PRIVATE ${CALQUO_TRANSLATION_DEFINITIONS})
     foreach(language IN LISTS CALQUO_LANGUAGES)
         install(FILES ${catalogues_dir}/${language}/LC_MESSAGES/${CALQUO_CATALOGUE}.mo
                 DESTINATION ${CMAKE_INSTALL_LOCALEDIR}/${language}/LC_MESSAGES

@@ -265,23 +265,30 @@ NumberMarks userNumberMarks()
 // gettext's folders of its prefix (share/locale/<language>/LC_MESSAGES/), found from the
 // program's own folder wherever the prefix is, and the toolkit reads the program's own
 // (CALQUO_CATALOGUE.mo). Each language the user asks for is tried in turn, down to English, the
-// sources' own, as gettext does.
+// sources' own, as gettext does. The translations are made only for a language to try: English
+// and the plain locale need none.
 void useUserLanguage()
 {
-    auto* translations = new wxTranslations;
-    wxTranslations::Set(translations);
-    wxFileTranslationsLoader::AddCatalogLookupPathPrefix(
-        wxPathOnly(wxStandardPaths::Get().GetExecutablePath()) + "/" + CALQUO_LOCALE_DIR);
+    wxTranslations* translations = nullptr;
     for (const std::string& language : messageLanguages(std::getenv)) {
         if (language == "en" || language.compare(0, 3, "en_") == 0)
             return;
+        if (translations == nullptr) {
+            translations = new wxTranslations;
+            wxTranslations::Set(translations);
+            wxFileTranslationsLoader::AddCatalogLookupPathPrefix(
+                wxPathOnly(wxStandardPaths::Get().GetExecutablePath()) + "/" + CALQUO_LOCALE_DIR);
+        }
         translations->SetLanguage(language);
         if (translations->AddCatalog(CALQUO_CATALOGUE))
             return;
     }
 }
 
-wxString translated(const char* text) { return wxGetTranslation(text); }
+wxString translated(const char* text)
+{
+    return wxTranslations::Get() != nullptr ? wxGetTranslation(text) : wxString(text);
+}
 
 // --- screen readers ---------------------------------------------------------------------------
 
