@@ -25,10 +25,32 @@ endif()
 
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
     set(res ${CMAKE_CURRENT_SOURCE_DIR}/res)
-    install(FILES ${res}/${CALQUO_APP_ID}.desktop
-            DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-    install(FILES ${res}/${CALQUO_APP_ID}.metainfo.xml
-            DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+    # The desktop entry and the metainfo, each made from its template in res/ with the texts of
+    # every catalogue of po/ (translations.cmake), in msgfmt's bulk mode, which reads LINGUAS:
+    # the entry's Name[cs] and the like, the metainfo's xml:lang="cs" copies by gettext's
+    # rules for AppStream.
+    set(desktop_entry ${CMAKE_CURRENT_BINARY_DIR}/package/${CALQUO_APP_ID}.desktop)
+    set(metainfo_file ${CMAKE_CURRENT_BINARY_DIR}/package/${CALQUO_APP_ID}.metainfo.xml)
+    add_custom_command(
+        OUTPUT ${desktop_entry}
+        COMMAND ${CALQUO_MSGFMT} --desktop --template=${res}/${CALQUO_APP_ID}.desktop.in
+                -d ${CALQUO_PO_DIR} -o ${desktop_entry}
+        DEPENDS ${res}/${CALQUO_APP_ID}.desktop.in ${CALQUO_PO_FILES} ${CALQUO_PO_DIR}/LINGUAS
+        COMMENT "Translating the desktop entry"
+        VERBATIM)
+    add_custom_command(
+        OUTPUT ${metainfo_file}
+        COMMAND ${CALQUO_MSGFMT} --xml --template=${res}/${CALQUO_APP_ID}.metainfo.xml.in
+                -d ${CALQUO_PO_DIR} -o ${metainfo_file}
+        DEPENDS ${res}/${CALQUO_APP_ID}.metainfo.xml.in ${CALQUO_PO_FILES}
+                ${CALQUO_PO_DIR}/LINGUAS
+        COMMENT "Translating the metainfo"
+        VERBATIM)
+    add_custom_target(desktop_files ALL DEPENDS ${desktop_entry} ${metainfo_file})
+    install(FILES ${desktop_entry} DESTINATION ${CMAKE_INSTALL_DATADIR}/applications
+            COMPONENT translations)
+    install(FILES ${metainfo_file} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo
+            COMPONENT translations)
     foreach(size IN LISTS icon_sizes)  # the drawn sizes, listed in CMakeLists.txt
         install(FILES ${res}/icon-${size}.png
                 DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
@@ -63,14 +85,14 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
     endif()
     execute_process(COMMAND bash ${release_notes} metainfo
                     OUTPUT_VARIABLE releases COMMAND_ERROR_IS_FATAL ANY)
-    file(READ ${res}/${CALQUO_APP_ID}.metainfo.xml metainfo)
+    file(READ ${res}/${CALQUO_APP_ID}.metainfo.xml.in metainfo)
     string(FIND "${metainfo}" "${releases}" releases_at)
     if(releases_at EQUAL -1)
-        message(FATAL_ERROR "res/${CALQUO_APP_ID}.metainfo.xml: its <releases> are not those "
-            "of NEWS: run scripts/release-notes.sh write")
+        message(FATAL_ERROR "res/${CALQUO_APP_ID}.metainfo.xml.in: its <releases> are not "
+            "those of NEWS: run scripts/release-notes.sh write")
     endif()
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-                 ${news} ${release_notes} ${res}/${CALQUO_APP_ID}.metainfo.xml)
+                 ${news} ${release_notes} ${res}/${CALQUO_APP_ID}.metainfo.xml.in)
 
     # Compressed documents: -n leaves the name and time out of the gzip header, so the same
     # text compresses to the same bytes.
@@ -111,12 +133,12 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
         # Both validators fail only on errors (appstreamcli on warnings too); their remarks
         # count here as well: desktop-file-validate's hints and appstreamcli's infos.
         add_test(NAME desktop_entry_valid
-                 COMMAND ${CALQUO_DESKTOP_FILE_VALIDATE} ${res}/${CALQUO_APP_ID}.desktop)
+                 COMMAND ${CALQUO_DESKTOP_FILE_VALIDATE} ${desktop_entry})
         set_tests_properties(desktop_entry_valid PROPERTIES
             FAIL_REGULAR_EXPRESSION ": (error|warning|hint): ")
         add_test(NAME metainfo_valid
                  COMMAND ${CALQUO_APPSTREAMCLI} validate --no-net --explain
-                         ${res}/${CALQUO_APP_ID}.metainfo.xml)
+                         ${metainfo_file})
         set_tests_properties(metainfo_valid PROPERTIES
             FAIL_REGULAR_EXPRESSION "(^|\n)[EWI]: ")
     endif()

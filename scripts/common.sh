@@ -5,6 +5,9 @@
 
 # To build the calculator.
 CALQUO_BUILD_PACKAGES=(cmake make g++ pkg-config libwxgtk3.2-dev libgtk-3-dev libx11-dev)
+# To compile the catalogues of po/ and make the desktop entry and the metainfo from them
+# (msgfmt, with its rules for AppStream's files), and to make their template (xgettext).
+CALQUO_BUILD_PACKAGES+=(gettext)
 # To run its tests without a desktop: a virtual X server, the X query tools the start-up test
 # uses, GoogleTest, and the locale data that makes the Czech desktop test meaningful.
 CALQUO_TEST_PACKAGES=(libgtest-dev xvfb xauth x11-utils locales)
@@ -31,7 +34,7 @@ CALQUO_LINT_PACKAGES=(shellcheck)
 
 # To cross-build the Windows executable (scripts/build-windows.sh; the toolkit script adds
 # what building the toolkit needs).
-CALQUO_WINDOWS_BUILD_PACKAGES=(cmake make g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64)
+CALQUO_WINDOWS_BUILD_PACKAGES=(cmake make g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 gettext)
 # To test it: GoogleTest's sources, Wine in a virtual X server, the X query tools and a
 # native compiler for the window closer and the key presser, icoutils to read the resources back,
 # setxkbmap to switch keyboard layouts, xclip for the clipboard Wine shares with the X server,
@@ -74,13 +77,14 @@ calquo_require_packages() {
 }
 
 # The locales the tests of a desktop writing decimal commas run in: Czech, which groups digits
-# with spaces, and German, which groups them with points. They are made from the list in
+# with spaces, and German, which groups them with points; and US English, the desktop whose
+# screen reader gets the program's English names. They are made from the list in
 # /etc/locale.gen: the locales package rebuilds every locale from that list alone when it is
 # upgraded or reconfigured, and one made beside it would be lost. Those already made are kept as
 # they are, so that a test running meanwhile in one of them does not lose it.
 calquo_require_locales() {
     local locale line missing=()
-    for locale in cs_CZ de_DE; do
+    for locale in cs_CZ de_DE en_US; do
         line="$locale.UTF-8 UTF-8"
         if locale -a 2>/dev/null | grep -qi "^$locale\.utf-\?8\$" &&
             { [ "$(id -u)" -ne 0 ] || grep -qx "$line" /etc/locale.gen 2>/dev/null; }; then

@@ -55,13 +55,17 @@ deb=${debs[0]}
 echo "== $deb" >&2
 dpkg-deb --info "$deb"
 
-# The program, its desktop files, its manual page and the two documents Debian requires;
-# nothing else.
+# The program, its desktop files, its manual page, the two documents Debian requires and the
+# compiled catalogue of each language of po/LINGUAS; nothing else.
 id=io.github.calquo.Calquo
 expected=(usr/bin/calquo "usr/share/applications/$id.desktop"
     "usr/share/metainfo/$id.metainfo.xml" usr/share/doc/calquo/copyright
     usr/share/doc/calquo/changelog.gz "usr/share/icons/hicolor/scalable/apps/$id.svg"
     usr/share/man/man1/calquo.1.gz)
+languages=$(sed 's/#.*//' "$root/po/LINGUAS")
+for language in $languages; do
+    expected+=("usr/share/locale/$language/LC_MESSAGES/calquo.mo")
+done
 for size in 256 128 64 48 32 16; do
     expected+=("usr/share/icons/hicolor/${size}x$size/apps/$id.png")
 done

@@ -4,17 +4,19 @@
 #
 #   release-notes.sh debian EMAIL       prints the Debian changelog (English), the maintainer
 #                                       writing as "Calquo developers <EMAIL>"
-#   release-notes.sh metainfo           prints the metainfo's <releases> (English, and Czech in
-#                                       xml:lang="cs" copies)
-#   release-notes.sh write              writes that <releases> into the metainfo in res/
+#   release-notes.sh metainfo           prints the metainfo's <releases> (English)
+#   release-notes.sh write              writes that <releases> into the metainfo's template in
+#                                       res/
 #
 # The build makes the changelog with it and stops when the metainfo's <releases> are not what
 # NEWS gives (cmake/install.cmake); after a change to NEWS, "release-notes.sh write" brings the
-# metainfo up to date. A NEWS it cannot read is named with the line at fault.
+# metainfo up to date, and scripts/update-po.sh its texts in the catalogues of po/, which give
+# them in the other languages as they give the rest of the metainfo. A NEWS it cannot read is
+# named with the line at fault.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 news=$root/NEWS
-metainfo=$root/res/io.github.calquo.Calquo.metainfo.xml
+metainfo=$root/res/io.github.calquo.Calquo.metainfo.xml.in
 
 usage() {
     echo "usage: $0 debian EMAIL | metainfo | write" >&2
@@ -35,11 +37,11 @@ render() {
         gsub(/>/, "\\&gt;", text)
         return text
     }
-    # Adds a line to the text being read: the paragraph (item 0) or an item, in its language.
+    # Adds a line to the text being read: the paragraph (item 0) or an item.
     function add(text) {
-        if (length(text) > 76 && language == "en")
+        if (length(text) > 76)
             fail("a line longer than 76 characters, which the Debian changelog cannot hold")
-        key = releases SUBSEP item SUBSEP language
+        key = releases SUBSEP item
         if (key in notes)
             notes[key] = notes[key] "\n" text
         else
@@ -51,14 +53,11 @@ render() {
         date[releases] = substr($2, 2, 10)
         items[releases] = 0
         item = 0
-        language = "en"
         next
     }
-    !releases || /^=+$/ { next }
-    /^$/ { language = "en"; next }
+    !releases || /^=+$/ || /^$/ { next }
     /^\* / {
         item = ++items[releases]
-        language = "en"
         add(substr($0, 3))
         next
     }
@@ -67,11 +66,6 @@ render() {
             fail("an item goes on in lines indented by two spaces")
         $0 = substr($0, 3)
     }
-    /^cs: / {
-        language = "cs"
-        add(substr($0, 5))
-        next
-    }
     /^[ *]/ { fail("neither a paragraph line, an item nor its continuation") }
     { add($0) }
     END {
@@ -79,18 +73,14 @@ render() {
             exit 1
         if (!releases)
             fail("no release: a line \"VERSION (YYYY-MM-DD)\" starts each")
-        for (r = 1; r <= releases; r++)
-            for (i = 0; i <= items[r]; i++)
-                if ((r SUBSEP i SUBSEP "en") in notes && !((r SUBSEP i SUBSEP "cs") in notes))
-                    fail("release " version[r] ": a text without its Czech (\"cs: \")")
         if (form == "debian") {
             for (r = 1; r <= releases; r++) {
                 printf "%scalquo (%s) unstable; urgency=medium\n\n", (r > 1 ? "\n" : ""), version[r]
-                lines = split(notes[r SUBSEP 0 SUBSEP "en"], line, "\n")
+                lines = split(notes[r SUBSEP 0], line, "\n")
                 for (l = 1; l <= lines; l++)
                     printf "%s%s\n", (l == 1 ? "  * " : "    "), line[l]
                 for (i = 1; i <= items[r]; i++) {
-                    lines = split(notes[r SUBSEP i SUBSEP "en"], line, "\n")
+                    lines = split(notes[r SUBSEP i], line, "\n")
                     for (l = 1; l <= lines; l++)
                         printf "%s%s\n", (l == 1 ? "    - " : "      "), line[l]
                 }
@@ -108,18 +98,15 @@ render() {
                 for (i = 0; i <= items[r]; i++) {
                     if (i == 1)
                         print "        <ul>"
-                    for (c = 1; c <= 2; c++) {
-                        language = c == 1 ? "en" : "cs"
-                        if (!((r SUBSEP i SUBSEP language) in notes))
-                            continue
-                        tag = i ? "li" : "p"
-                        indent = i ? "          " : "        "
-                        lines = split(escape(notes[r SUBSEP i SUBSEP language]), line, "\n")
-                        printf "%s<%s%s>", indent, tag, (language == "cs" ? " xml:lang=\"cs\"" : "")
-                        for (l = 1; l <= lines; l++)
-                            printf "%s%s", (l == 1 ? "" : "\n" indent "  "), line[l]
-                        printf "</%s>\n", tag
-                    }
+                    if (!((r SUBSEP i) in notes))
+                        continue
+                    tag = i ? "li" : "p"
+                    indent = i ? "          " : "        "
+                    lines = split(escape(notes[r SUBSEP i]), line, "\n")
+                    printf "%s<%s>", indent, tag
+                    for (l = 1; l <= lines; l++)
+                        printf "%s%s", (l == 1 ? "" : "\n" indent "  "), line[l]
+                    printf "</%s>\n", tag
                 }
                 if (items[r])
                     print "        </ul>"

@@ -10,6 +10,7 @@ App::~App() = default;
 // The base OnInit is not called: the command line is accepted and ignored.
 bool App::OnInit()
 {
+    useUserLanguage();
     const wxString title("Calquo");
     CalcFrame* frame = new CalcFrame(title);
     giveIcon(frame);

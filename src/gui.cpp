@@ -5,6 +5,8 @@
 #include "pasted_number.h"
 #include "platform.h"
 
+#include <wx/translation.h>
+
 #include <algorithm>
 #include <vector>
 
@@ -17,8 +19,8 @@ namespace {
 // Typing stops at this many characters; results are written whole, whatever their length.
 constexpr long kEntryMaxLength = 30;
 
-// The display's name for screen readers.
-const wchar_t kDisplayName[] = L"Displej";
+// The display's name for screen readers, in the user's language (see translated).
+const char kDisplayName[] = wxTRANSLATE("Display");
 
 }  // namespace
 
@@ -67,7 +69,7 @@ CalcFrame::CalcFrame(const wxString& title)
     layout.open();
     giveDialogFace(this);
 
-    display = new NumberDisplay(this, kDisplayName);
+    display = new NumberDisplay(this, translated(kDisplayName));
 
     static const struct {
         wxToolTip* CalcFrame::*field;
@@ -108,39 +110,47 @@ CalcFrame::CalcFrame(const wxString& title)
     // In creation order, which is also the keyboard navigation order. A button whose label is a
     // symbol has a name of words for screen readers, which would spell the symbol or say nothing;
     // the digits are spoken by their labels. The tooltips stay what they describe. The names are
-    // Czech with its diacritics, as a Czech voice must read them; wide literals reach the
-    // toolkit as they are written here, whatever the locale's encoding.
+    // English here and reach the screen reader in the user's language (see translated); wide
+    // literals reach the toolkit as they are written here, whatever the locale's encoding.
     static const struct {
         wxButton* CalcFrame::*field;
         const wchar_t* label;
-        const wchar_t* spokenName;
+        const char* spokenName;
         int id;
         int row, column, rowSpan;
         wxToolTip* CalcFrame::*tooltip;
     } buttons[] = {
-        {&CalcFrame::buttonEqu, L"=", L"Rovná se", ID_EQU, 4, 3, 2, &CalcFrame::tipEqu},
-        {&CalcFrame::buttonClear, L"CLR", L"Vymazat vše", ID_CLEAR, 0, 2, 1, &CalcFrame::tipClear},
-        {&CalcFrame::buttonCe, L"\u232B", L"Smazat číslici", ID_CE, 0, 3, 1, &CalcFrame::tipCe},
-        {&CalcFrame::buttonAbs, L"|X|", L"Absolutní hodnota", ID_ABS, 0, 0, 1, &CalcFrame::tipAbs},
-        {&CalcFrame::buttonSqr, L"\u221A", L"Odmocnina", ID_SQR, 1, 0, 1, &CalcFrame::tipSqr},
-        {&CalcFrame::buttonPow, L"^", L"Mocnina", ID_POW, 1, 1, 1, &CalcFrame::tipPow},
-        {&CalcFrame::buttonDiv, L"/", L"Děleno", ID_DIV, 1, 2, 1, &CalcFrame::tipDiv},
-        {&CalcFrame::buttonMul, L"*", L"Krát", ID_MUL, 1, 3, 1, &CalcFrame::tipMul},
-        {&CalcFrame::buttonFact, L"X!", L"Faktoriál", ID_FACT, 0, 1, 1, &CalcFrame::tipFact},
+        {&CalcFrame::buttonEqu, L"=", wxTRANSLATE("Equals"), ID_EQU, 4, 3, 2, &CalcFrame::tipEqu},
+        {&CalcFrame::buttonClear, L"CLR", wxTRANSLATE("Clear all"), ID_CLEAR, 0, 2, 1,
+         &CalcFrame::tipClear},
+        {&CalcFrame::buttonCe, L"\u232B", wxTRANSLATE("Delete digit"), ID_CE, 0, 3, 1,
+         &CalcFrame::tipCe},
+        {&CalcFrame::buttonAbs, L"|X|", wxTRANSLATE("Absolute value"), ID_ABS, 0, 0, 1,
+         &CalcFrame::tipAbs},
+        {&CalcFrame::buttonSqr, L"\u221A", wxTRANSLATE("Root"), ID_SQR, 1, 0, 1,
+         &CalcFrame::tipSqr},
+        {&CalcFrame::buttonPow, L"^", wxTRANSLATE("Power"), ID_POW, 1, 1, 1, &CalcFrame::tipPow},
+        {&CalcFrame::buttonDiv, L"/", wxTRANSLATE("Divided by"), ID_DIV, 1, 2, 1,
+         &CalcFrame::tipDiv},
+        {&CalcFrame::buttonMul, L"*", wxTRANSLATE("Times"), ID_MUL, 1, 3, 1, &CalcFrame::tipMul},
+        {&CalcFrame::buttonFact, L"X!", wxTRANSLATE("Factorial"), ID_FACT, 0, 1, 1,
+         &CalcFrame::tipFact},
         {&CalcFrame::button7, L"7", nullptr, ID_NUM7, 2, 0, 1, &CalcFrame::tip7},
         {&CalcFrame::button8, L"8", nullptr, ID_NUM8, 2, 1, 1, &CalcFrame::tip8},
         {&CalcFrame::button9, L"9", nullptr, ID_NUM9, 2, 2, 1, &CalcFrame::tip9},
-        {&CalcFrame::buttonAdd, L"+", L"Plus", ID_ADD, 3, 3, 1, &CalcFrame::tipAdd},
+        {&CalcFrame::buttonAdd, L"+", wxTRANSLATE("Plus"), ID_ADD, 3, 3, 1, &CalcFrame::tipAdd},
         {&CalcFrame::button4, L"4", nullptr, ID_NUM4, 3, 0, 1, &CalcFrame::tip4},
         {&CalcFrame::button5, L"5", nullptr, ID_NUM5, 3, 1, 1, &CalcFrame::tip5},
         {&CalcFrame::button6, L"6", nullptr, ID_NUM6, 3, 2, 1, &CalcFrame::tip6},
-        {&CalcFrame::buttonSub, L"-", L"Minus", ID_SUB, 2, 3, 1, &CalcFrame::tipSub},
+        {&CalcFrame::buttonSub, L"-", wxTRANSLATE("Minus"), ID_SUB, 2, 3, 1, &CalcFrame::tipSub},
         {&CalcFrame::button1, L"1", nullptr, ID_NUM1, 4, 0, 1, &CalcFrame::tip1},
         {&CalcFrame::button2, L"2", nullptr, ID_NUM2, 4, 1, 1, &CalcFrame::tip2},
         {&CalcFrame::button3, L"3", nullptr, ID_NUM3, 4, 2, 1, &CalcFrame::tip3},
-        {&CalcFrame::buttonSgn, L"+/-", L"Změna znaménka", ID_SGN, 5, 0, 1, &CalcFrame::tipSgn},
+        {&CalcFrame::buttonSgn, L"+/-", wxTRANSLATE("Change sign"), ID_SGN, 5, 0, 1,
+         &CalcFrame::tipSgn},
         {&CalcFrame::button0, L"0", nullptr, ID_NUM0, 5, 1, 1, &CalcFrame::tip0},
-        {&CalcFrame::buttonDec, L".", L"Desetinná tečka", ID_DEC, 5, 2, 1, &CalcFrame::tipDec},
+        {&CalcFrame::buttonDec, L".", wxTRANSLATE("Decimal point"), ID_DEC, 5, 2, 1,
+         &CalcFrame::tipDec},
     };
     for (const auto& entry : buttons) {
         wxButton* button = new wxButton(this, entry.id, entry.label, wxDefaultPosition,
@@ -150,7 +160,7 @@ CalcFrame::CalcFrame(const wxString& title)
         button->Bind(wxEVT_KEY_DOWN, &CalcFrame::keyHandler, this);
         button->SetToolTip(this->*entry.tooltip);
         if (entry.spokenName != nullptr)
-            setAccessibleName(button, entry.spokenName);
+            setAccessibleName(button, translated(entry.spokenName));
         giveLabelGlyphs(button);
     }
 

@@ -96,6 +96,21 @@ void requestClipboardText(wxWindow* window,
 // program's own locale.
 NumberMarks userNumberMarks();
 
+// --- the user's language ----------------------------------------------------------------------
+
+// Has the texts given to translated come in the user's language from now on, from the catalogue
+// of that language the program has (po/<language>.po); a language it has none for gets the
+// English of the sources. The language is the user's language of messages: on GTK from the
+// environment as gettext reads it, on Windows the first of the user's display languages that
+// has a catalogue. The program's own locale, and with it how numbers are written and read,
+// stays the plain one. Called once as the program starts, before its window is made; windows
+// made without it (the tests') have the English texts.
+void useUserLanguage();
+
+// A text of the sources (English, marked for the catalogues' template with wxTRANSLATE) in the
+// language useUserLanguage chose.
+wxString translated(const char* text);
+
 // --- screen readers ---------------------------------------------------------------------------
 
 // Gives a control the name a screen reader speaks for it in place of its label.

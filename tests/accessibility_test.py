@@ -1,15 +1,17 @@
 #!/usr/bin/env python3
 """What a screen reader learns from the real calculator over the accessibility bus.
 
-    accessibility_test.py PROGRAM
+    accessibility_test.py PROGRAM LANGUAGE
 
 Starts PROGRAM, finds its window "Calquo" on the bus and checks that the display and every button
-have names a speech synthesiser can say, then presses keys (through the X server, to the focused
+have names a speech synthesiser can say, those of LANGUAGE (a key of NAMES: the language the
+desktop's environment should get them in), then presses keys (through the X server, to the focused
 window) and clicks buttons (through their accessible actions, as a screen reader does) and checks
 that each change of the display is announced once, as a notification carrying the display text.
 Needs the accessibility bus of a D-Bus session (accessibility_test.sh starts both) and a desktop
 that gives the window the keyboard focus.
 """
+import os
 import re
 import subprocess
 import sys
@@ -25,34 +27,39 @@ LONG_DESCRIPTION = "\u2248 1.3611e+39"
 # Each step, and the display texts announced after it, in order.
 STEPS = [
     (("key", "2"), ["2"]),
-    (("click", "Plus"), ["2.0000"]),
+    (("click", "Plus"), ["2.0000"]),  # a click names the button in English, the sources' own
     (("key", "3"), ["3"]),
     (("key", "Return"), ["5.0000"]),
-    (("click", "Děleno"), []),  # 5.0000 stays 5.0000: nothing changes, nothing is said
+    (("click", "Divided by"), []),  # 5.0000 stays 5.0000: nothing changes, nothing is said
     (("key", "0"), ["0"]),
     (("key", "Return"), ["0.0000"]),  # division by zero shows 0
     (("key", "7"), ["7"]),
     (("key", "BackSpace"), ["0"]),
     (("key", "4"), ["4"]),
-    (("click", "Vymazat vše"), ["0"]),
+    (("click", "Clear all"), ["0"]),
     (("key", "2"), ["2"]),
-    (("click", "Mocnina"), ["2.0000"]),
+    (("click", "Power"), ["2.0000"]),
     (("key", "1"), ["1"]),
     (("key", "3"), ["13"]),
     (("key", "0"), ["130"]),
     (("key", "Return"), [LONG_RESULT]),
 ]
-# The buttons' names in the order Tab reaches them: words where the label is a symbol, spelt
-# in Czech with its diacritics (a Czech voice reads "Deleno" as written, not as "Děleno").
-NAMES = [
-    "Rovná se", "Vymazat vše", "Smazat číslici", "Absolutní hodnota", "Odmocnina", "Mocnina",
-    "Děleno", "Krát", "Faktoriál", "7", "8", "9", "Plus", "4", "5", "6", "Minus", "1", "2", "3",
-    "Změna znaménka", "0", "Desetinná tečka",
-]
-# A name is a digit or Czech words: what a speech synthesiser says as it is written. A name
-# garbled on its way (UTF-8 read as another encoding) has letters outside the alphabet.
-UPPER = "A-ZÁČĎÉĚÍŇÓŘŠŤÚŮÝŽ"
-LOWER = "a-záčďéěíňóřšťúůýž"
+# In each language, the display's name and the buttons' names in the order Tab reaches them:
+# words where the label is a symbol, spelt with their diacritics (a Czech voice reads "Deleno" as
+# written, not as "Děleno").
+def read_names():
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "spoken_names.txt")
+    with open(path, encoding="utf-8") as table:
+        rows = [line.rstrip("\n").split("\t") for line in table if not line.startswith("#")]
+    return {language: (column[0], list(column[1:]))
+            for language, *column in zip(*rows)}
+
+
+NAMES = read_names()
+# A name is a digit or words: what a speech synthesiser says as it is written. A name garbled
+# on its way (UTF-8 read as another encoding) has letters outside the alphabets.
+UPPER = "A-ZÁČĎÉĚÍŇÓŘŠŤÚŮÝŽÄÖÜ"
+LOWER = "a-záčďéěíňóřšťúůýžäöüß"
 SPEAKABLE = re.compile(r"^([0-9]|[%s][%s]*( [%s]+)*)$" % (UPPER, LOWER, LOWER))
 
 failures = []
@@ -85,11 +92,12 @@ def find_window(timeout=20):
     sys.exit("FAIL: no window named Calquo on the accessibility bus")
 
 
-def check_names(window):
+def check_names(window, display_name, expected):
     controls = list(walk(window))
     texts = [a for a in controls if a.getRole() == pyatspi.ROLE_TEXT]
     buttons = [a for a in controls if a.getRole() == pyatspi.ROLE_PUSH_BUTTON]
-    if len(texts) != 1 or texts[0].name != "Displej":
+    print("display %r" % [t.name for t in texts])
+    if len(texts) != 1 or texts[0].name != display_name:
         fail("the display's name: %s" % [t.name for t in texts])
         sys.exit(1)
     if len(buttons) != 23:
@@ -103,29 +111,31 @@ def check_names(window):
             fail("button %r has no description" % button.name)
     if len(set(names)) != len(names):
         fail("two buttons share a name: %s" % names)
-    if names != NAMES:
-        fail("the buttons' names in Tab order are %s, not %s" % (names, NAMES))
-    return texts[0], {b.name: b for b in buttons}
+    if names != expected:
+        fail("the buttons' names in Tab order are %s, not %s" % (names, expected))
+    # Each button by its English name, the steps' own, through its place in the Tab order.
+    return texts[0], {english: b for english, b in zip(NAMES["en"][1], buttons)}
 
 
-def check_long_result(display):
+def check_long_result(display, display_name):
     """The display's text, name and description once it shows LONG_RESULT."""
     text = display.queryText()
     shown = text.getText(0, text.characterCount)
     description = display.description or ""
     print("display %r: %r, description %r" % (display.name, shown, description))
-    if shown != LONG_RESULT or display.name != "Displej":
+    if shown != LONG_RESULT or display.name != display_name:
         fail("the display reads %r, named %r" % (shown, display.name))
     if description != LONG_DESCRIPTION:
         fail("the display's description is %r, not %r" % (description, LONG_DESCRIPTION))
 
 
 def main():
-    program = sys.argv[1]
+    program, language = sys.argv[1:3]
+    display_name, names = NAMES[language]
     process = subprocess.Popen([program])
     try:
         window = find_window()
-        display, buttons = check_names(window)
+        display, buttons = check_names(window, display_name, names)
         heard = []
 
         def on_showing(event):
@@ -164,7 +174,7 @@ def main():
         print("announced: %s" % heard)
         if heard != expected:
             fail("announced %s, expected %s" % (heard, expected))
-        check_long_result(display)
+        check_long_result(display, display_name)
     finally:
         process.terminate()
         process.wait(timeout=10)

@@ -3,17 +3,22 @@
 #include "platform.h"
 
 #include "display_native.h"
+#include "languages.h"
 
 #include <wx/display.h>
 #include <wx/event.h>
+#include <wx/filename.h>
+#include <wx/stdpaths.h>
 #include <wx/textctrl.h>
 #include <wx/toplevel.h>
+#include <wx/translation.h>
 #include <wx/window.h>
 
 #include <gtk/gtk.h>
 #include <langinfo.h>
 #include <locale.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -252,6 +257,37 @@ NumberMarks userNumberMarks()
     marks.group = utf8(nl_langinfo_l(THOUSEP, user)).value_or("");
     freelocale(user);
     return marks;
+}
+
+// --- the user's language ----------------------------------------------------------------------
+
+// The toolkit's translations, with gettext's catalogues: they are installed with the program in
+// gettext's folders of its prefix (share/locale/<language>/LC_MESSAGES/), found from the
+// program's own folder wherever the prefix is, and the toolkit reads the program's own
+// (CALQUO_CATALOGUE.mo). Each language the user asks for is tried in turn, down to English, the
+// sources' own, as gettext does. The translations are made only for a language to try: English
+// and the plain locale need none.
+void useUserLanguage()
+{
+    wxTranslations* translations = nullptr;
+    for (const std::string& language : messageLanguages(std::getenv)) {
+        if (language == "en" || language.compare(0, 3, "en_") == 0)
+            return;
+        if (translations == nullptr) {
+            translations = new wxTranslations;
+            wxTranslations::Set(translations);
+            wxFileTranslationsLoader::AddCatalogLookupPathPrefix(
+                wxPathOnly(wxStandardPaths::Get().GetExecutablePath()) + "/" + CALQUO_LOCALE_DIR);
+        }
+        translations->SetLanguage(language);
+        if (translations->AddCatalog(CALQUO_CATALOGUE))
+            return;
+    }
+}
+
+wxString translated(const char* text)
+{
+    return wxTranslations::Get() != nullptr ? wxGetTranslation(text) : wxString(text);
 }
 
 // --- screen readers ---------------------------------------------------------------------------

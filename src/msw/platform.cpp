@@ -2,6 +2,7 @@
 // toolkit has no call for, or that its Windows build is made without.
 #include "platform.h"
 
+#include "languages.h"
 #include "system.h"
 
 #include <wx/display.h>
@@ -25,9 +26,12 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "catalogues.h"  // compiled at build time from po/<language>.po: kCatalogues
 
 // --- keys -------------------------------------------------------------------------------------
 
@@ -282,6 +286,45 @@ NumberMarks userNumberMarks()
     return marks;
 }
 
+// --- the user's language ----------------------------------------------------------------------
+
+namespace {
+
+// The catalogue of the user's language, or none for the sources' English. The catalogues are
+// compiled into the program as data (the executable is all there is of the program, and its
+// resources hold the icon and the manifest alone) and read by the program itself: the toolkit's
+// translations would make the executable an eighth larger (some 220 KB).
+std::string_view userCatalogue;
+
+}  // namespace
+
+// The user's display languages, the most wanted first (Windows Vista and later keep a list).
+void useUserLanguage()
+{
+    std::vector<std::string> asked;
+    ULONG count = 0, length = 0;
+    if (GetUserPreferredUILanguages(MUI_LANGUAGE_NAME, &count, nullptr, &length) && length > 0) {
+        std::vector<wchar_t> names(length);
+        if (GetUserPreferredUILanguages(MUI_LANGUAGE_NAME, &count, names.data(), &length))
+            for (const wchar_t* name = names.data(); *name != L'\0'; name += wcslen(name) + 1)
+                asked.push_back(wxString(name).ToStdString());
+    }
+    std::vector<std::string> available;
+    for (const BuiltInCatalogue& catalogue : kCatalogues)
+        available.push_back(catalogue.language);
+    const std::optional<std::string> chosen = catalogueFor(asked, available);
+    for (const BuiltInCatalogue& catalogue : kCatalogues)
+        if (chosen == catalogue.language)
+            userCatalogue = std::string_view(catalogue.data, catalogue.size);
+}
+
+wxString translated(const char* text)
+{
+    if (const std::optional<std::string_view> translation = catalogueText(userCatalogue, text))
+        return wxString::FromUTF8(translation->data(), translation->size());
+    return text;
+}
+
 // --- screen readers ---------------------------------------------------------------------------
 
 namespace {
@@ -352,34 +395,243 @@ IAccPropServices* propertyServiceFor(wxWindow* control)
     return services;
 }
 
+// What a control says of itself where the property service keeps nothing (Wine has one whose
+// every call fails): the control answers a screen reader's request for its accessible object
+// (WM_GETOBJECT) with the system's standard object for it, through a wrapper that gives the name
+// and the description the control was given, and what the standard object says for the rest.
+// The control's window holds them for its life; an object a screen reader holds keeps them
+// after it.
+struct OwnProperties {
+    std::optional<std::wstring> name, description;
+};
+
+class OwnAccessible final : public IAccessible {
+public:
+    OwnAccessible(IAccessible* standard, std::shared_ptr<const OwnProperties> own)
+        : standard(standard), own(std::move(own))
+    {
+    }
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** object) override
+    {
+        if (object == nullptr)
+            return E_POINTER;
+        if (id == IID_IUnknown || id == IID_IDispatch || id == IID_IAccessible) {
+            *object = static_cast<IAccessible*>(this);
+            AddRef();
+            return S_OK;
+        }
+        return standard->QueryInterface(id, object);  // the window it stands for, its children
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++references; }
+    ULONG STDMETHODCALLTYPE Release() override
+    {
+        const ULONG left = --references;
+        if (left == 0)
+            delete this;
+        return left;
+    }
+
+    HRESULT STDMETHODCALLTYPE get_accName(VARIANT child, BSTR* name) override
+    {
+        return given(own->name, child, name) ? S_OK : standard->get_accName(child, name);
+    }
+    HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT child, BSTR* description) override
+    {
+        return given(own->description, child, description)
+                   ? S_OK
+                   : standard->get_accDescription(child, description);
+    }
+
+    // The rest as the standard object says it.
+    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override
+    {
+        return standard->GetTypeInfoCount(count);
+    }
+    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT which, LCID locale, ITypeInfo** info) override
+    {
+        return standard->GetTypeInfo(which, locale, info);
+    }
+    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID id, LPOLESTR* names, UINT count, LCID locale,
+                                            DISPID* ids) override
+    {
+        return standard->GetIDsOfNames(id, names, count, locale, ids);
+    }
+    HRESULT STDMETHODCALLTYPE Invoke(DISPID member, REFIID id, LCID locale, WORD flags,
+                                     DISPPARAMS* parameters, VARIANT* result, EXCEPINFO* exception,
+                                     UINT* wrong) override
+    {
+        return standard->Invoke(member, id, locale, flags, parameters, result, exception, wrong);
+    }
+    HRESULT STDMETHODCALLTYPE get_accParent(IDispatch** parent) override
+    {
+        return standard->get_accParent(parent);
+    }
+    HRESULT STDMETHODCALLTYPE get_accChildCount(LONG* count) override
+    {
+        return standard->get_accChildCount(count);
+    }
+    HRESULT STDMETHODCALLTYPE get_accChild(VARIANT child, IDispatch** object) override
+    {
+        return standard->get_accChild(child, object);
+    }
+    HRESULT STDMETHODCALLTYPE get_accValue(VARIANT child, BSTR* value) override
+    {
+        return standard->get_accValue(child, value);
+    }
+    HRESULT STDMETHODCALLTYPE get_accRole(VARIANT child, VARIANT* role) override
+    {
+        return standard->get_accRole(child, role);
+    }
+    HRESULT STDMETHODCALLTYPE get_accState(VARIANT child, VARIANT* state) override
+    {
+        return standard->get_accState(child, state);
+    }
+    HRESULT STDMETHODCALLTYPE get_accHelp(VARIANT child, BSTR* help) override
+    {
+        return standard->get_accHelp(child, help);
+    }
+    HRESULT STDMETHODCALLTYPE get_accHelpTopic(BSTR* file, VARIANT child, LONG* topic) override
+    {
+        return standard->get_accHelpTopic(file, child, topic);
+    }
+    HRESULT STDMETHODCALLTYPE get_accKeyboardShortcut(VARIANT child, BSTR* shortcut) override
+    {
+        return standard->get_accKeyboardShortcut(child, shortcut);
+    }
+    HRESULT STDMETHODCALLTYPE get_accFocus(VARIANT* child) override
+    {
+        return standard->get_accFocus(child);
+    }
+    HRESULT STDMETHODCALLTYPE get_accSelection(VARIANT* children) override
+    {
+        return standard->get_accSelection(children);
+    }
+    HRESULT STDMETHODCALLTYPE get_accDefaultAction(VARIANT child, BSTR* action) override
+    {
+        return standard->get_accDefaultAction(child, action);
+    }
+    HRESULT STDMETHODCALLTYPE accSelect(LONG how, VARIANT child) override
+    {
+        return standard->accSelect(how, child);
+    }
+    HRESULT STDMETHODCALLTYPE accLocation(LONG* left, LONG* top, LONG* width, LONG* height,
+                                          VARIANT child) override
+    {
+        return standard->accLocation(left, top, width, height, child);
+    }
+    HRESULT STDMETHODCALLTYPE accNavigate(LONG direction, VARIANT from, VARIANT* to) override
+    {
+        return standard->accNavigate(direction, from, to);
+    }
+    HRESULT STDMETHODCALLTYPE accHitTest(LONG x, LONG y, VARIANT* child) override
+    {
+        return standard->accHitTest(x, y, child);
+    }
+    HRESULT STDMETHODCALLTYPE accDoDefaultAction(VARIANT child) override
+    {
+        return standard->accDoDefaultAction(child);
+    }
+    HRESULT STDMETHODCALLTYPE put_accName(VARIANT child, BSTR name) override
+    {
+        return standard->put_accName(child, name);
+    }
+    HRESULT STDMETHODCALLTYPE put_accValue(VARIANT child, BSTR value) override
+    {
+        return standard->put_accValue(child, value);
+    }
+
+private:
+    ~OwnAccessible() { standard->Release(); }
+
+    // The text the control was given for the control itself, into text; false where it was
+    // given none.
+    static bool given(const std::optional<std::wstring>& own, const VARIANT& child, BSTR* text)
+    {
+        if (!own || child.vt != VT_I4 || child.lVal != CHILDID_SELF || text == nullptr)
+            return false;
+        *text = SysAllocStringLen(own->data(), static_cast<UINT>(own->size()));
+        return *text != nullptr;
+    }
+
+    IAccessible* standard;
+    std::shared_ptr<const OwnProperties> own;
+    ULONG references = 1;
+};
+
+const wchar_t kOwnProperties[] = L"calquo-own-properties";
+
+LRESULT CALLBACK ownPropertiesProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                   UINT_PTR, DWORD_PTR data)
+{
+    auto* own = reinterpret_cast<std::shared_ptr<OwnProperties>*>(data);
+    if (message == WM_GETOBJECT && static_cast<LONG>(lParam) == OBJID_CLIENT) {
+        IAccessible* standard = nullptr;
+        if (SUCCEEDED(CreateStdAccessibleObject(window, OBJID_CLIENT, IID_IAccessible,
+                                                reinterpret_cast<void**>(&standard)))) {
+            auto* accessible = new OwnAccessible(standard, *own);
+            const LRESULT result = LresultFromObject(IID_IAccessible, wParam, accessible);
+            accessible->Release();
+            return result;
+        }
+    } else if (message == WM_NCDESTROY) {
+        RemoveWindowSubclass(window, ownPropertiesProc, 0);
+        RemovePropW(window, kOwnProperties);
+        delete own;
+    }
+    return DefSubclassProc(window, message, wParam, lParam);
+}
+
+// The properties a control says of itself, made on first use.
+OwnProperties& ownPropertiesOf(HWND control)
+{
+    auto* own = static_cast<std::shared_ptr<OwnProperties>*>(GetPropW(control, kOwnProperties));
+    if (own == nullptr) {
+        own = new std::shared_ptr<OwnProperties>(std::make_shared<OwnProperties>());
+        SetPropW(control, kOwnProperties, own);
+        SetWindowSubclass(control, ownPropertiesProc, 0, reinterpret_cast<DWORD_PTR>(own));
+    }
+    return **own;
+}
+
+// Gives a control's window a text property for screen readers (its name or description); an
+// empty description takes the control's own back. Through the property service where it keeps
+// it, else by the control itself.
+void giveText(wxWindow* window, const MSAAPROPID& property, const wxString& text)
+{
+    const HWND control = static_cast<HWND>(window->GetHandle());
+    const bool name = property == PROPID_ACC_NAME;
+    if (IAccPropServices* services = propertyServiceFor(window)) {
+        MSAAPROPID given[] = {property};
+        if (SUCCEEDED(text.empty() && !name
+                          ? services->ClearHwndProps(control, OBJID_CLIENT, CHILDID_SELF, given, 1)
+                          : services->SetHwndPropStr(control, OBJID_CLIENT, CHILDID_SELF, property,
+                                                     text.wc_str())))
+            return;
+    }
+    OwnProperties& own = ownPropertiesOf(control);
+    std::optional<std::wstring>& kept = name ? own.name : own.description;
+    if (text.empty() && !name)
+        kept.reset();
+    else
+        kept = text.ToStdWstring();
+}
+
 }  // namespace
 
 // The toolkit is built without its accessibility layer, and Windows names a control by its
 // text. The property service keeps another name for the control's window, which screen readers
-// get in place of the text; without the service the label stays the name.
+// get in place of the text, else the control gives it itself.
 void setAccessibleName(wxWindow* control, const wxString& name)
 {
-    const HWND window = static_cast<HWND>(control->GetHandle());
-    if (IAccPropServices* services = propertyServiceFor(control))
-        services->SetHwndPropStr(window, OBJID_CLIENT, CHILDID_SELF, PROPID_ACC_NAME,
-                                 name.wc_str());
+    giveText(control, PROPID_ACC_NAME, name);
 }
 
-// Kept by the property service as the name is; an empty description takes the control's own
-// back (an edit control has none).
+// Kept as the name is; an empty description takes the control's own back (an edit control has
+// none).
 void setAccessibleDescription(wxWindow* control, const wxString& description)
 {
-    const HWND window = static_cast<HWND>(control->GetHandle());
-    IAccPropServices* services = propertyServiceFor(control);
-    if (services == nullptr)
-        return;
-    if (description.empty()) {
-        MSAAPROPID given[] = {PROPID_ACC_DESCRIPTION};
-        services->ClearHwndProps(window, OBJID_CLIENT, CHILDID_SELF, given, 1);
-    } else {
-        services->SetHwndPropStr(window, OBJID_CLIENT, CHILDID_SELF, PROPID_ACC_DESCRIPTION,
-                                 description.wc_str());
-    }
+    giveText(control, PROPID_ACC_DESCRIPTION, description);
 }
 
 // The display is a live region, as a control becomes one without an automation provider of its
@@ -392,17 +644,15 @@ void setAccessibleDescription(wxWindow* control, const wxString& description)
 void announce(wxTextCtrl* display, const wxString& name, const wxString& text)
 {
     const HWND window = static_cast<HWND>(display->GetHandle());
-    if (IAccPropServices* services = propertyServiceFor(display)) {
-        if (GetPropW(window, kLiveRegion) == nullptr) {
-            VARIANT polite{};
-            polite.vt = VT_I4;
-            polite.lVal = kLiveSettingPolite;
-            services->SetHwndProp(window, OBJID_CLIENT, CHILDID_SELF, kLiveSettingProperty, polite);
-            SetPropW(window, kLiveRegion, reinterpret_cast<HANDLE>(1));
-        }
-        services->SetHwndPropStr(window, OBJID_CLIENT, CHILDID_SELF, PROPID_ACC_NAME,
-                                 (name + " " + text).wc_str());
+    IAccPropServices* services = propertyServiceFor(display);
+    if (services != nullptr && GetPropW(window, kLiveRegion) == nullptr) {
+        VARIANT polite{};
+        polite.vt = VT_I4;
+        polite.lVal = kLiveSettingPolite;
+        services->SetHwndProp(window, OBJID_CLIENT, CHILDID_SELF, kLiveSettingProperty, polite);
+        SetPropW(window, kLiveRegion, reinterpret_cast<HANDLE>(1));
     }
+    giveText(display, PROPID_ACC_NAME, name + " " + text);
     NotifyWinEvent(kLiveRegionChangedEvent, window, OBJID_CLIENT, CHILDID_SELF);
 }
 

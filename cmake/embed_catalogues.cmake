@@ -1,0 +1,25 @@
+# Writes the header that carries the compiled catalogues into the Windows program as data
+# (src/msw/start.cpp): one byte array for each, and kCatalogues, the table of them.
+#
+#   cmake -DOUTPUT=catalogues.h -DCATALOGUES="cs=cs.mo;..." -P embed_catalogues.cmake
+set(text "// Made at build time by cmake/embed_catalogues.cmake from the compiled catalogues.\n")
+string(APPEND text "#pragma once\n\n#include <cstddef>\n\n")
+string(APPEND text "struct BuiltInCatalogue {\n    const char* language;\n")
+string(APPEND text "    const char* data;\n    std::size_t size;\n};\n\n")
+set(table "")
+foreach(catalogue IN LISTS CATALOGUES)
+    string(REGEX MATCH "^([^=]+)=(.+)$" matched "${catalogue}")
+    if(NOT matched)
+        message(FATAL_ERROR "not LANGUAGE=FILE: ${catalogue}")
+    endif()
+    set(language ${CMAKE_MATCH_1})
+    file(READ ${CMAKE_MATCH_2} bytes HEX)
+    string(REGEX REPLACE "([0-9a-f][0-9a-f])" "'\\\\x\\1'," bytes "${bytes}")
+    string(MAKE_C_IDENTIFIER "kCatalogue_${language}" name)
+    string(APPEND text "const char ${name}[] = {${bytes}};\n")
+    string(APPEND table "    {\"${language}\", ${name}, sizeof ${name}},\n")
+endforeach()
+string(APPEND text "\nconst BuiltInCatalogue kCatalogues[] = {\n${table}};\n")
+file(WRITE ${OUTPUT}.new "${text}")
+file(COPY_FILE ${OUTPUT}.new ${OUTPUT} ONLY_IF_DIFFERENT)
+file(REMOVE ${OUTPUT}.new)
