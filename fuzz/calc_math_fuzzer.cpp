@@ -1,14 +1,18 @@
 // Fuzzer of the arithmetic library's contract, with operands of any 80-bit pattern: NaNs with
 // payloads, infinities, subnormals, pseudo-denormals and the unnormals the processor refuses
 // as operands. Checked for every call: the error is one of the four codes; on an error the
-// value is +0; the error is reported exactly when the documented condition holds. A call that
-// never returns is caught by libFuzzer's -timeout.
+// value is +0; the error is reported exactly when the documented condition holds. Where long
+// double is the 80-bit type, the four arithmetic operations also give, bit for bit, what the
+// exact arithmetic the arm64 build computes with (src/extended.h) gives for the same operands.
+// A call that never returns is caught by libFuzzer's -timeout.
 //
 // Input encoding, one call per 21 bytes (a shorter tail is ignored): a byte whose value modulo 8
 // picks the function (add, sub, mul, div, pow, root, fact, abs), then the first and the second
 // operand as 10 bytes each, in memory order (64-bit significand, then sign and exponent);
 // the one-operand functions take the first.
 #include "calc_math.h"
+#include "extended.h"
+#include "x87_number.h"
 
 #include <cmath>
 #include <cstdint>
@@ -130,6 +134,17 @@ void check(int function, long double a, long double b)
     }
     if (!right)
         fail(f.name, a, b, "a value the operation does not give", r);
+
+#if LDBL_MANT_DIG == 64
+    // The encodings the processor refuses as operands have no binary128 counterpart.
+    if (function > 3 || !x87::isValid(x87::fields(a)) || !x87::isValid(x87::fields(b)))
+        return;
+    extended::Binary128 (*const kEmulated[])(extended::Binary128, extended::Binary128) = {
+        extended::add, extended::sub, extended::mul, extended::div};
+    const extended::Binary128 exact = kEmulated[function](x87::toBinary128(a), x87::toBinary128(b));
+    if (!(exact == x87::toBinary128(r.value)))
+        fail(f.name, a, b, "another value than the exact extended arithmetic's", r);
+#endif
 }
 
 unsigned long long callCount = 0;

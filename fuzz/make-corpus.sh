@@ -117,6 +117,15 @@ math_seed odd-encodings "abs 0000:8000000000000001;
     fact 4003:4000000000000000;
     pow 7fff:a000000000000001 0000:0000000000000000"
 
+# Roundings that go wrong where a lost bit decides: 2^53 + 1.0001, a tie to even; 1 plus a
+# number just past half its last bit, which rounds up only for the bits beyond the half; the
+# same taken away; a product in the subnormals; the largest number plus half its last bit.
+math_seed roundings "add 4034:8000000000000000 3fff:800346dc5d638800;
+    add 3fff:8000000000000000 3fbf:8000000000000001;
+    sub 3fff:8000000000000000 3fbe:8000000000000001;
+    mul 0001:8000000000000001 3ffe:c000000000000000;
+    add 7ffe:ffffffffffffffff 7fbe:8000000000000000"
+
 # Pasted texts: numbers under each locale's marks, and texts that are none.
 pasted_seed plain 0 ' -12.5\n'
 pasted_seed english 1 '1,234,567.25'

@@ -1,12 +1,15 @@
-// The calculator's arithmetic: eight pure functions computed in 80-bit long double.
+// The calculator's arithmetic: eight pure functions computed in 80-bit extended precision.
 // Each returns its value together with an error code; on any error the value is +0.
+// Where long double is the 80-bit extended type (x86), the machine computes in it. Where it is
+// binary128 (arm64), every result is an extended number, the same as on x86, held in binary128
+// (extended.h); so is every operand, once the function has rounded it.
 #pragma once
 
 #include <cfloat>
 #include <cstdint>
 
-static_assert(LDBL_MANT_DIG == 64 && LDBL_MAX_EXP == 16384,
-              "calc_math needs the 80-bit extended long double (64-bit significand)");
+static_assert((LDBL_MANT_DIG == 64 || LDBL_MANT_DIG == 113) && LDBL_MAX_EXP == 16384,
+              "calc_math needs a long double that is the 80-bit extended type or binary128");
 
 constexpr std::int32_t CALC_OK = 0;
 constexpr std::int32_t CALC_ERR_ZERO = 1;      // divisor equal to zero, root of degree zero

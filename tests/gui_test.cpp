@@ -637,6 +637,26 @@ TEST_F(CalcFrameTest, EvaluationSequences)
     }
 }
 
+// Results rounded to the 64-bit significand before the double memory keeps: the same digits on
+// every machine, where a rounding to binary128 would show another last digit.
+TEST_F(CalcFrameTest, ExtendedPrecisionDigits)
+{
+    const struct {
+        const char* keys;
+        const char* result;
+    } kResults[] = {
+        {"9 0 0 7 1 9 9 2 5 4 7 4 0 9 9 2 + 1 . 0 0 0 1 =", "9007199254740992.0000"},
+        {"9 9 4 . 5 0 0 2 - 4 8 9 0 2 3 7 9 1 0 8 5 7 0 2 8 =", "-4890237910856034.0000"},
+        {"5 2 2 9 9 6 6 8 2 4 1 1 7 8 9 * 7 7 3 3 1 8 =", "404442748449319813120.0000"},
+    };
+    for (const auto& r : kResults) {
+        SCOPED_TRACE(r.keys);
+        click(ID_CLEAR);
+        run(r.keys);
+        EXPECT_EQ(r.result, shown());
+    }
+}
+
 // Where the value kept in memory is the point: what is carried on, and what is read back.
 TEST_F(CalcFrameTest, MemoryAfterSequences)
 {
