@@ -1,7 +1,9 @@
 # Installation and the Debian package.
 #
 #   cmake --install build --prefix /usr/local     installs the program and its desktop files
-#   cd build && cpack -G DEB                      makes calquo_<version>_amd64.deb
+#   cd build && cpack -G DEB                      makes calquo_<version>_amd64.deb, or
+#                                                 calquo_<version>_arm64.deb in a build with
+#                                                 cmake/aarch64-linux-gnu.cmake
 #
 # Everything the desktop sees carries the one application id below: the desktop entry, the
 # AppStream metainfo, the icon files, and the running program's windows (their Wayland
@@ -161,6 +163,10 @@ notation. The number keys, the numeric keypad, Backspace and Enter work too.")
     set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 
     set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+    # CPack would label a cross-built package with the build machine's architecture.
+    if(CMAKE_CROSSCOMPILING AND CMAKE_SYSTEM_PROCESSOR STREQUAL "aarch64")
+        set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE arm64)
+    endif()
     set(CPACK_DEBIAN_PACKAGE_SECTION math)
     set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
     set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")

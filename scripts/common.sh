@@ -42,6 +42,17 @@ CALQUO_WINDOWS_BUILD_PACKAGES=(cmake make g++-mingw-w64-x86-64 binutils-mingw-w6
 CALQUO_WINDOWS_TEST_PACKAGES=(googletest wine wine64 xvfb xauth x11-utils g++ libx11-dev icoutils
                               x11-xkb-utils libxtst-dev xclip locales)
 
+# To cross-build for arm64 and run what is built (scripts/build-arm64.sh): qemu and its
+# registration as the runner of arm64 programs, installed first; then the cross compiler and the
+# arm64 libraries of Debian's multiarch packages.
+CALQUO_ARM64_EMULATOR_PACKAGES=(qemu-user-static binfmt-support)
+CALQUO_ARM64_BUILD_PACKAGES=(cmake make pkg-config file dpkg-dev crossbuild-essential-arm64
+                             libwxgtk3.2-dev:arm64 libgtk-3-dev:arm64 libx11-dev:arm64)
+# To test it: GoogleTest's sources, the arm64 XTest for the key presser, the cross binutils the
+# hardening check reads the arm64 code with, and what the package test needs.
+CALQUO_ARM64_TEST_PACKAGES=(googletest libxtst-dev:arm64 binutils-aarch64-linux-gnu devscripts
+                            lintian g++ libx11-dev)
+
 # Says "FAIL: MESSAGE" on stderr and ends the script with status 1: fail MESSAGE...
 fail() {
     echo "FAIL: $*" >&2

@@ -2,6 +2,7 @@
 # Makes the release files of the commit checked out, in dist/:
 #   calquo-<version>.tar.gz        the sources of the commit
 #   calquo_<version>_amd64.deb     the Debian package
+#   calquo_<version>_arm64.deb     the same for arm64, cross-built (scripts/build-arm64.sh)
 #   Calquo-<version>-win64.exe     the Windows executable
 #   SHA256SUMS                     their SHA-256 sums
 # The version is the CMake project version. The package and the executable are built from the
@@ -10,10 +11,10 @@
 # (SOURCE_DATE_EPOCH) and no build path is kept, so the same commit gives the same bytes wherever
 # it is built (scripts/check-reproducible.sh builds it twice and compares).
 #
-#   scripts/release.sh            builds, checks the hardening of the packaged program, then
-#                                 tests the files made: the package is installed, started,
-#                                 closed and removed (as root), the executable runs its tests
-#                                 under Wine
+#   scripts/release.sh            builds, checks the hardening of the packaged programs, then
+#                                 tests the files made: each package is installed, started,
+#                                 closed and removed (as root), the arm64 build runs its tests
+#                                 under qemu, the executable runs its tests under Wine
 #   scripts/release.sh --no-test  builds and checks the hardening only
 #
 # It refuses a tree with changes that are not committed: a release is made from a commit.
@@ -57,6 +58,7 @@ echo "Release $version of commit $commit, dated $(date -u -d "@$SOURCE_DATE_EPOC
 arch=amd64
 tarball=calquo-$version.tar.gz
 deb=calquo_${version}_$arch.deb
+arm64_deb=calquo_${version}_arm64.deb
 exe=Calquo-$version-win64.exe
 dist=$root/dist
 work=$root/build-release
@@ -92,6 +94,20 @@ built_version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$src/build-package
 cp "$src/build-package/$deb" "$dist/$deb"
 bash "$src/scripts/check-hardening.sh" "$src/build-package" "$dist/$deb"
 
+# --- the arm64 Debian package ----------------------------------------------------------------
+# With the tests, build-arm64.sh runs the suite under qemu on the build that makes the package,
+# checks its hardening and installs, starts and removes it; without, the hardening is checked here.
+step "the arm64 Debian package, cross-built in $src/build-arm64"
+if [ "$testing" = 1 ]; then
+    bash "$src/scripts/build-arm64.sh" --test
+else
+    bash "$src/scripts/build-arm64.sh"
+    bash "$src/scripts/check-hardening.sh" "$src/build-arm64" "$src/build-arm64/$arm64_deb"
+fi
+[ -f "$src/build-arm64/$arm64_deb" ] ||
+    fail "the arm64 build made no $arm64_deb: $(ls "$src/build-arm64"/*.deb)"
+cp "$src/build-arm64/$arm64_deb" "$dist/$arm64_deb"
+
 # --- the Windows executable ------------------------------------------------------------------
 # With the tests, build-windows.sh runs them on the very file that is then copied.
 step "the Windows executable, built in $src/build-windows"
@@ -103,11 +119,11 @@ fi
 cp "$src/build-windows/Calquo.exe" "$dist/$exe"
 
 # --- the sums, then the tests of the package --------------------------------------------------
-(cd "$dist" && sha256sum "$tarball" "$deb" "$exe" >SHA256SUMS)
+(cd "$dist" && sha256sum "$tarball" "$deb" "$arm64_deb" "$exe" >SHA256SUMS)
 if [ "$testing" = 1 ]; then
     step "the package test, on dist/$deb"
     bash "$src/scripts/package-test.sh" "$dist/$deb"
 fi
 trap - EXIT
 step "done"
-(cd "$dist" && ls -l "$tarball" "$deb" "$exe" && cat SHA256SUMS)
+(cd "$dist" && ls -l "$tarball" "$deb" "$arm64_deb" "$exe" && cat SHA256SUMS)
