@@ -47,6 +47,11 @@ FrameLayout::FrameLayout(wxTopLevelWindow* window)
     window->Bind(wxEVT_SYS_COLOUR_CHANGED, &FrameLayout::textSettingsChanged, this);
 }
 
+FrameLayout::~FrameLayout()
+{
+    window->Unbind(wxEVT_SYS_COLOUR_CHANGED, &FrameLayout::textSettingsChanged, this);
+}
+
 void FrameLayout::open() { openAtSize(window, pixels(kSmallest), pixels(kLargest)); }
 
 // A length of the layout, in pixels at the window's DPI and text size: rounded to the nearest,

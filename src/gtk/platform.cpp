@@ -20,6 +20,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <utility>
@@ -192,8 +193,14 @@ namespace {
 // callback ends the request, the wait with it.
 struct ClipboardRequest {
     std::function<void(const std::optional<std::string>&)> done;  // empty once answered
-    guint wait = 0;  // the wait's source, until it has run
+    guint wait = 0;     // the wait's source, until it has run
+    size_t target = 0;  // the form of text asked for, in kTextTargets
 };
+
+// The forms of text asked for, in turn, as GTK's own request for text asks for them: each one
+// after the owner has refused the one before.
+const char* const kTextTargets[] = {"text/plain;charset=utf-8", "UTF8_STRING", "COMPOUND_TEXT",
+                                    "STRING"};
 
 void answer(ClipboardRequest* request, const std::optional<std::string>& text)
 {
@@ -203,12 +210,38 @@ void answer(ClipboardRequest* request, const std::optional<std::string>& text)
     }
 }
 
-void textReceived(GtkClipboard*, const gchar* text, gpointer data)
+void ask(GtkClipboard* clipboard, ClipboardRequest* request);
+
+// The text's length is looked at before it is converted: a text longer than any number is
+// refused as it came, unconverted, and GTK frees it. A form the owner does not give has the next
+// asked for, unless the paste was given up meanwhile.
+void contentsReceived(GtkClipboard* clipboard, GtkSelectionData* data, gpointer pointer)
 {
-    const std::unique_ptr<ClipboardRequest> request(static_cast<ClipboardRequest*>(data));
+    std::unique_ptr<ClipboardRequest> request(static_cast<ClipboardRequest*>(pointer));
+    const gint length = gtk_selection_data_get_length(data);
+    if (length > static_cast<gint>(kClipboardTextMaxBytes)) {
+        answer(request.get(), std::nullopt);
+    } else if (gchar* text = length >= 0 ? reinterpret_cast<gchar*>(gtk_selection_data_get_text(data))
+                                         : nullptr) {
+        const std::string utf8(text);
+        g_free(text);
+        answer(request.get(), utf8.size() <= kClipboardTextMaxBytes ? std::optional(utf8)
+                                                                    : std::nullopt);
+    } else if (request->done && ++request->target < std::size(kTextTargets)) {
+        ask(clipboard, request.release());
+        return;
+    } else {
+        answer(request.get(), std::nullopt);
+    }
     if (request->wait != 0)
         g_source_remove(request->wait);
-    answer(request.get(), text ? std::optional<std::string>(text) : std::nullopt);
+}
+
+void ask(GtkClipboard* clipboard, ClipboardRequest* request)
+{
+    gtk_clipboard_request_contents(clipboard, gdk_atom_intern_static_string(
+                                                  kTextTargets[request->target]),
+                                   contentsReceived, request);
 }
 
 gboolean waitEnded(gpointer data)
@@ -226,12 +259,12 @@ gboolean waitEnded(gpointer data)
 // would also run the key presses and the window's closing that arrive in between.) An owner that
 // does not answer, a program that hangs, would have GTK wait about 30 seconds for each of the
 // forms of text it asks for in turn: the paste is given up long before, and GTK's answer, when
-// it comes, is dropped.
+// it comes, is dropped, and no other form asked for.
 void requestClipboardText(wxWindow*, std::function<void(const std::optional<std::string>&)> done)
 {
     auto* request = new ClipboardRequest{std::move(done)};
     request->wait = g_timeout_add(kPasteWaitMs, waitEnded, request);
-    gtk_clipboard_request_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), textReceived, request);
+    ask(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), request);
 }
 
 // The C library's locale of the user, from LC_ALL, LC_NUMERIC and LANG as it resolves them,
