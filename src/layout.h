@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-class wxSysColourChangedEvent;
+class TextSettingsEvent;
 class wxTopLevelWindow;
 class wxWindow;
 
@@ -45,7 +45,7 @@ public:
     void dpiChanged(const wxSize& dpi);
 
 private:
-    void textSettingsChanged(wxSysColourChangedEvent& event);
+    void textSettingsChanged(TextSettingsEvent& event);
     int pixels(int length) const;
     wxSize pixels(const wxSize& size) const;
 

@@ -249,7 +249,8 @@ TEST_F(ClipboardTest, ALongTextIsRefusedUnconverted)
     const int presses = sendKeys("ctrl+v 7");
     const wxStopWatch sincePressed;
     waitForKeys(presses);
-    EXPECT_TRUE(yieldUntil([&] { return shown() == "7"; }, std::max(0L, 1500 - sincePressed.Time())))
+    EXPECT_TRUE(
+        yieldUntil([&] { return shown() == "7"; }, std::max(0L, 1500 - sincePressed.Time())))
         << "the display shows " << shown() << " " << sincePressed.Time() << " ms after the keys";
     EXPECT_FALSE(frame->pasteWaiting());
     const long peak = residentBytes("VmHWM:");

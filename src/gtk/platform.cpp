@@ -221,7 +221,8 @@ void contentsReceived(GtkClipboard* clipboard, GtkSelectionData* data, gpointer 
     const gint length = gtk_selection_data_get_length(data);
     if (length > static_cast<gint>(kClipboardTextMaxBytes)) {
         answer(request.get(), std::nullopt);
-    } else if (gchar* text = length >= 0 ? reinterpret_cast<gchar*>(gtk_selection_data_get_text(data))
+    } else if (gchar* text = length >= 0 ? reinterpret_cast<gchar*>(
+                                               gtk_selection_data_get_text(data))
                                          : nullptr) {
         const std::string utf8(text);
         g_free(text);

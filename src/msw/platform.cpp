@@ -246,7 +246,8 @@ bool startReader(ClipboardRead& read)
 {
     std::vector<wchar_t> path(MAX_PATH);
     for (;;) {
-        const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        const DWORD length =
+            GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
         if (length == 0)
             return false;
         if (length < path.size())
@@ -425,7 +426,8 @@ void requestClipboardText(wxWindow* window,
     if (!ownsClipboard())
         startReader(*read);
     pastes->waiting.emplace(paste, WaitingPaste{std::move(done), read});
-    if (clipboardReadMessage() == 0 || SetTimer(handle, kPasteTimers + paste, kPasteWaitMs, nullptr) == 0) {
+    if (clipboardReadMessage() == 0 ||
+        SetTimer(handle, kPasteTimers + paste, kPasteWaitMs, nullptr) == 0) {
         finishPaste(handle, *pastes, paste, std::nullopt, true);
         return;
     }
