@@ -268,13 +268,38 @@ void requestClipboardText(wxWindow*, std::function<void(const std::optional<std:
     ask(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), request);
 }
 
+namespace {
+
+// Whether the user's numeric locale, from LC_ALL, LC_NUMERIC and LANG as the C library resolves
+// them (the first one set and not empty), is the C or POSIX locale, in any encoding (C.UTF-8).
+bool numbersInCLocale()
+{
+    const char* name = nullptr;
+    for (const char* variable : {"LC_ALL", "LC_NUMERIC", "LANG"}) {
+        name = std::getenv(variable);
+        if (name != nullptr && *name != '\0')
+            break;
+    }
+    if (name == nullptr || *name == '\0')
+        return true;
+    const std::string locale(name);
+    return locale == "C" || locale == "POSIX" || locale.compare(0, 2, "C.") == 0;
+}
+
+}  // namespace
+
 // The C library's locale of the user, from LC_ALL, LC_NUMERIC and LANG as it resolves them,
 // opened beside the program's own, which stays "C" so that numbers are read and written with a
 // point. A mark in a locale's own 8-bit encoding is taken only where it is the no-break space
-// that all of them write as 0xA0.
+// that all of them write as 0xA0. A desktop left in the C or POSIX locale has chosen no
+// language, and its numbers are taken as English writes them, with a comma grouping digits, as
+// the spreadsheets and Windows take that locale: the C library's own C locale groups none, and a
+// grouped number copied from a spreadsheet there ("1,234.5") would be refused.
 NumberMarks userNumberMarks()
 {
     NumberMarks marks{".", ""};
+    if (numbersInCLocale())
+        return {".", ","};
     const locale_t user = newlocale(LC_NUMERIC_MASK, "", static_cast<locale_t>(0));
     if (user == static_cast<locale_t>(0))
         return marks;
