@@ -2,6 +2,17 @@
 // library that the toolkit has no call for.
 #include "platform.h"
 
+#include <wx/version.h>
+
+// The code below the toolkit is written for one version and one port of it (the build refuses
+// others too, where it can tell).
+#if !defined(__WXGTK3__)
+#error "src/gtk/ is written for the GTK 3 port of wxWidgets"
+#endif
+#if !wxCHECK_VERSION(3, 2, 0) || wxCHECK_VERSION(3, 3, 0)
+#error "src/gtk/ is written for wxWidgets 3.2"
+#endif
+
 #include "display_native.h"
 #include "languages.h"
 

@@ -5,6 +5,17 @@
 #include "languages.h"
 #include "system.h"
 
+#include <wx/version.h>
+
+// The code below the toolkit is written for one version and one port of it (the build refuses
+// others too, where it can tell).
+#if !defined(__WXMSW__)
+#error "src/msw/ is written for the Windows port of wxWidgets"
+#endif
+#if !wxCHECK_VERSION(3, 2, 0) || wxCHECK_VERSION(3, 3, 0)
+#error "src/msw/ is written for wxWidgets 3.2"
+#endif
+
 #include <wx/display.h>
 #include <wx/event.h>
 #include <wx/font.h>
