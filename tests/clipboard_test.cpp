@@ -260,8 +260,7 @@ TEST_F(ClipboardTest, ALongTextIsRefusedUnconverted)
         return;
     EXPECT_LT(peak - before, size + size / 2) << "the text was copied or converted";
     // GTK frees what it received when its selection's timer next runs, within a few seconds.
-    EXPECT_TRUE(
-        yieldUntil([&] { return residentBytes("VmRSS:") - before < (16L << 20); }, kWaitMs))
+    EXPECT_TRUE(yieldUntil([&] { return residentBytes("VmRSS:") - before < (16L << 20); }, kWaitMs))
         << "the memory was not given back: " << residentBytes("VmRSS:") - before << " bytes";
 }
 

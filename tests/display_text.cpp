@@ -27,8 +27,8 @@ void printUtf8(const wchar_t* text)
 {
     const int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
     std::vector<char> utf8(static_cast<size_t>(size > 0 ? size : 1));
-    WideCharToMultiByte(CP_UTF8, 0, text, -1, utf8.data(), static_cast<int>(utf8.size()),
-                        nullptr, nullptr);
+    WideCharToMultiByte(CP_UTF8, 0, text, -1, utf8.data(), static_cast<int>(utf8.size()), nullptr,
+                        nullptr);
     std::printf("%s\n", utf8.data());
 }
 
@@ -43,8 +43,8 @@ long long unixMs()
 
 int watchClipboard(long ms)
 {
-    const HWND window = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                        nullptr, nullptr);
+    const HWND window =
+        CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
     if (window == nullptr)
         return 2;
     std::string last;
@@ -98,8 +98,7 @@ int main(int argc, char** argv)
         return 0;
     }
     if (argc != 1) {
-        std::fprintf(stderr, "usage: %s [select FROM TO | copy | watch-clipboard MS]\n",
-                     argv[0]);
+        std::fprintf(stderr, "usage: %s [select FROM TO | copy | watch-clipboard MS]\n", argv[0]);
         return 2;
     }
     const LRESULT length = SendMessageW(display, WM_GETTEXTLENGTH, 0, 0);

@@ -18,13 +18,13 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <memory>
+#include <optional>
 #include <spawn.h>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <memory>
-#include <optional>
 #include <vector>
 
 extern char** environ;
@@ -214,8 +214,8 @@ TEST_F(PendingPasteTest, QueuedPastesWaitOnce)
     const int presses = sendKeys("ctrl+v*6 7");
     const wxStopWatch sincePressed;
     waitForKeys(presses);
-    EXPECT_TRUE(yieldUntil([&] { return shown() == "7"; },
-                           std::max(0L, 1500 - sincePressed.Time())))
+    EXPECT_TRUE(
+        yieldUntil([&] { return shown() == "7"; }, std::max(0L, 1500 - sincePressed.Time())))
         << "the display shows " << shown() << " " << sincePressed.Time()
         << " ms after the keys; the clipboard's owner reported:\n"
         << owner.reports();
@@ -243,9 +243,10 @@ TEST_F(PendingPasteTest, QueuedPastesShareTheAnswer)
         const int presses = sendKeys(row.keys);
         owner.answer("5");
         waitForKeys(presses);
-        EXPECT_TRUE(yieldUntil([&] { return !frame->pasteWaiting() && shown() == row.shown; },
-                               kWaitMs))
-            << "the display shows " << shown() << "; the owner reported:\n" << owner.reports();
+        EXPECT_TRUE(
+            yieldUntil([&] { return !frame->pasteWaiting() && shown() == row.shown; }, kWaitMs))
+            << "the display shows " << shown() << "; the owner reported:\n"
+            << owner.reports();
     }
 }
 

@@ -232,13 +232,13 @@ void contentsReceived(GtkClipboard* clipboard, GtkSelectionData* data, gpointer 
     const gint length = gtk_selection_data_get_length(data);
     if (length > static_cast<gint>(kClipboardTextMaxBytes)) {
         answer(request.get(), std::nullopt);
-    } else if (gchar* text = length >= 0 ? reinterpret_cast<gchar*>(
-                                               gtk_selection_data_get_text(data))
-                                         : nullptr) {
+    } else if (gchar* text = length >= 0
+                                 ? reinterpret_cast<gchar*>(gtk_selection_data_get_text(data))
+                                 : nullptr) {
         const std::string utf8(text);
         g_free(text);
-        answer(request.get(), utf8.size() <= kClipboardTextMaxBytes ? std::optional(utf8)
-                                                                    : std::nullopt);
+        answer(request.get(),
+               utf8.size() <= kClipboardTextMaxBytes ? std::optional(utf8) : std::nullopt);
     } else if (request->done && ++request->target < std::size(kTextTargets)) {
         ask(clipboard, request.release());
         return;
@@ -251,8 +251,8 @@ void contentsReceived(GtkClipboard* clipboard, GtkSelectionData* data, gpointer 
 
 void ask(GtkClipboard* clipboard, ClipboardRequest* request)
 {
-    gtk_clipboard_request_contents(clipboard, gdk_atom_intern_static_string(
-                                                  kTextTargets[request->target]),
+    gtk_clipboard_request_contents(clipboard,
+                                   gdk_atom_intern_static_string(kTextTargets[request->target]),
                                    contentsReceived, request);
 }
 

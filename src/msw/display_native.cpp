@@ -275,8 +275,8 @@ struct TextSettings {
         metrics.cbSize = sizeof metrics;
         if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0))
             settings.messageFont = metrics.lfMessageFont;
-        SystemParametersInfoW(SPI_GETICONTITLELOGFONT, sizeof settings.iconFont,
-                              &settings.iconFont, 0);
+        SystemParametersInfoW(SPI_GETICONTITLELOGFONT, sizeof settings.iconFont, &settings.iconFont,
+                              0);
         return settings;
     }
 

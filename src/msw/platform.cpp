@@ -168,17 +168,17 @@ std::optional<std::string> clipboardText()
         return text;
     if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
         if (const auto* chars = static_cast<const wchar_t*>(GlobalLock(data))) {
-            const size_t units = std::min(GlobalSize(data) / sizeof(wchar_t),
-                                          kClipboardTextMaxBytes + 1);
+            const size_t units =
+                std::min(GlobalSize(data) / sizeof(wchar_t), kClipboardTextMaxBytes + 1);
             const size_t length = wcsnlen(chars, units);
             if (length <= kClipboardTextMaxBytes) {
                 static_assert(3 * kClipboardTextMaxBytes <= INT_MAX);
                 std::string utf8(3 * length, '\0');
                 const int bytes =
-                    length == 0 ? 0
-                                : WideCharToMultiByte(CP_UTF8, 0, chars, static_cast<int>(length),
-                                                      &utf8[0], static_cast<int>(utf8.size()),
-                                                      nullptr, nullptr);
+                    length == 0
+                        ? 0
+                        : WideCharToMultiByte(CP_UTF8, 0, chars, static_cast<int>(length), &utf8[0],
+                                              static_cast<int>(utf8.size()), nullptr, nullptr);
                 utf8.resize(static_cast<size_t>(bytes));
                 if (utf8.size() <= kClipboardTextMaxBytes)
                     text = std::move(utf8);
@@ -217,8 +217,8 @@ const struct ClipboardReader {
         const std::optional<std::string> text = clipboardText();
         const std::string output = text ? "1" + *text : "0";
         DWORD written = 0;
-        WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), output.data(),
-                  static_cast<DWORD>(output.size()), &written, nullptr);
+        WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), output.data(), static_cast<DWORD>(output.size()),
+                  &written, nullptr);
         ExitProcess(0);
     }
 } clipboardReader;
@@ -363,8 +363,8 @@ LRESULT CALLBACK waitingPastesProc(HWND window, UINT message, WPARAM wParam, LPA
     switch (message) {
     case WM_TIMER:
         if (wParam > kPasteTimers && wParam - kPasteTimers < pastes->next) {
-            finishPaste(window, *pastes, static_cast<unsigned>(wParam - kPasteTimers),
-                        std::nullopt, true);
+            finishPaste(window, *pastes, static_cast<unsigned>(wParam - kPasteTimers), std::nullopt,
+                        true);
             return 0;
         }
         break;
