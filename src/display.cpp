@@ -114,6 +114,7 @@ void NumberDisplay::startFitting()
     // (a move to another monitor), the theme, and on GTK the desktop's font and text scale.
     Bind(wxEVT_DPI_CHANGED, &NumberDisplay::appearanceChanged, this);
     Bind(wxEVT_SYS_COLOUR_CHANGED, &NumberDisplay::appearanceChanged, this);
+    Bind(EVT_TEXT_SETTINGS_CHANGED, &NumberDisplay::appearanceChanged, this);
     followTextSettings(this);
 }
 

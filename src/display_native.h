@@ -3,6 +3,7 @@
 // the build picks. Each function says there why it is needed and what it does on that port.
 #pragma once
 
+#include <wx/event.h>
 #include <wx/string.h>
 
 class wxFont;
@@ -38,9 +39,18 @@ int widestCharacterWidth(wxTextCtrl* text, const wxString& characters, const wxF
 // sizes and its texts scale alike.
 double textScale(wxWindow* window);
 
+// What a window that follows the desktop's text settings is told when they change: an event of
+// the program's own, which, unlike a command event, goes to that window alone.
+class TextSettingsEvent : public wxEvent {
+public:
+    TextSettingsEvent();
+    wxEvent* Clone() const override { return new TextSettingsEvent(*this); }
+};
+wxDECLARE_EVENT(EVT_TEXT_SETTINGS_CHANGED, TextSettingsEvent);
+
 // Tells a window of each change of the desktop's font or text scale (on Windows of its text size
-// and fonts) with the event the toolkit sends it for a change of theme
-// (wxEVT_SYS_COLOUR_CHANGED), until the window is destroyed.
+// and fonts), and of no other setting, with EVT_TEXT_SETTINGS_CHANGED, until the window is
+// destroyed.
 void followTextSettings(wxWindow* window);
 
 // --- the cut mark -----------------------------------------------------------------------------

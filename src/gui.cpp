@@ -182,7 +182,12 @@ CalcFrame::CalcFrame(const wxString& title)
     focusFirst(this, display);
 }
 
-CalcFrame::~CalcFrame() = default;
+// The controls outlive the frame's members and its destructor: their keys are taken back first.
+CalcFrame::~CalcFrame()
+{
+    for (wxWindow* control : GetChildren())
+        control->Unbind(wxEVT_KEY_DOWN, &CalcFrame::keyHandler, this);
+}
 
 // ----------------------------------------------------------------------------
 // layout

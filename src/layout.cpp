@@ -38,13 +38,18 @@ constexpr int kTallButtonHeight = 75;
 const wxSize FrameLayout::kLargest(255, 355);
 const wxSize FrameLayout::kSmallest(250, 350);
 
-// The desktop's fonts and its text size reach the window as a change of its theme would
+// The desktop's fonts and its text size reach the window as an event of their own
 // (followTextSettings); each control follows what it draws itself, the display its font.
 FrameLayout::FrameLayout(wxTopLevelWindow* window)
     : window(window), dpi(layoutDpi(window->GetDPI())), textScale(layoutTextScale(window))
 {
     followTextSettings(window);
-    window->Bind(wxEVT_SYS_COLOUR_CHANGED, &FrameLayout::textSettingsChanged, this);
+    window->Bind(EVT_TEXT_SETTINGS_CHANGED, &FrameLayout::textSettingsChanged, this);
+}
+
+FrameLayout::~FrameLayout()
+{
+    window->Unbind(EVT_TEXT_SETTINGS_CHANGED, &FrameLayout::textSettingsChanged, this);
 }
 
 void FrameLayout::open() { openAtSize(window, pixels(kSmallest), pixels(kLargest)); }
@@ -108,7 +113,7 @@ void FrameLayout::dpiChanged(const wxSize& shownAt)
 // its DPI does, the window taking the size it would open at; the buttons take the desktop's font
 // at its new size first, where the platform does not give it them itself. The controls are told
 // of the change once the window is laid out anew.
-void FrameLayout::textSettingsChanged(wxSysColourChangedEvent& event)
+void FrameLayout::textSettingsChanged(TextSettingsEvent& event)
 {
     event.Skip();
     const double scale = layoutTextScale(window);

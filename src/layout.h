@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-class wxSysColourChangedEvent;
+class TextSettingsEvent;
 class wxTopLevelWindow;
 class wxWindow;
 
@@ -22,6 +22,10 @@ public:
     // The layout of a window, scaled to the DPI it is shown at and to the desktop's text size,
     // which it follows from then on.
     explicit FrameLayout(wxTopLevelWindow* window);
+    // Stops following them.
+    ~FrameLayout();
+    FrameLayout(const FrameLayout&) = delete;
+    FrameLayout& operator=(const FrameLayout&) = delete;
 
     // Gives the window its largest size and its limits.
     void open();
@@ -41,7 +45,7 @@ public:
     void dpiChanged(const wxSize& dpi);
 
 private:
-    void textSettingsChanged(wxSysColourChangedEvent& event);
+    void textSettingsChanged(TextSettingsEvent& event);
     int pixels(int length) const;
     wxSize pixels(const wxSize& size) const;
 

@@ -12,14 +12,18 @@ PendingPaste::PendingPaste(wxWindow* window, std::function<void(const KeyCommand
     window->Bind(wxEVT_BUTTON, &PendingPaste::clicked, this);
 }
 
-void PendingPaste::start(std::function<void(const std::optional<std::string>&)> pasted)
+PendingPaste::~PendingPaste() { window->Unbind(wxEVT_BUTTON, &PendingPaste::clicked, this); }
+
+// The answer may come once the window, and this with it, has gone: it finds out from this
+// paste's own guard, not from the window, which is still there while its members go.
+void PendingPaste::start(std::function<void(const std::optional<std::string>&)> paste)
 {
     pasting = true;
-    const wxWeakRef<wxWindow> alive(window);
-    requestClipboardText(window, [this, alive, pasted = std::move(pasted)](
+    pasted = std::move(paste);
+    requestClipboardText(window, [alive = std::weak_ptr<PendingPaste*>(self)](
                                      const std::optional<std::string>& text) {
-        if (alive)
-            answered(text, pasted);
+        if (const std::shared_ptr<PendingPaste*> pending = alive.lock())
+            (*pending)->answered(text);
     });
 }
 
@@ -38,21 +42,28 @@ void PendingPaste::clicked(wxCommandEvent& event)
         event.Skip();
 }
 
-// What waited goes on in its order, until it is all done or a paste among it waits in turn.
-void PendingPaste::answered(const std::optional<std::string>& text,
-                            const std::function<void(const std::optional<std::string>&)>& pasted)
+// What waited goes on in its order, until it is all done or a paste among it waits in turn. A
+// paste that waited behind this one joins it: it pastes the same answer, or nothing with it,
+// without asking the clipboard's owner again, so that a held Ctrl+V waits once, not once per
+// repeat. A copy among what waited puts another text on the clipboard: a paste after it asks
+// anew.
+void PendingPaste::answered(const std::optional<std::string>& text)
 {
     pasting = false;
     pasted(text);
+    bool joining = true;
     while (!pasting && !waitingInputs.empty()) {
         const Input input = waitingInputs.front();
         waitingInputs.pop_front();
-        if (input.clickedId == 0) {
+        if (input.clickedId != 0) {
+            wxCommandEvent click(wxEVT_BUTTON, input.clickedId);
+            click.SetEventObject(window->FindWindow(input.clickedId));
+            window->GetEventHandler()->ProcessEvent(click);
+        } else if (input.key.kind == KeyCommand::Paste && joining) {
+            pasted(text);
+        } else {
+            joining = joining && input.key.kind != KeyCommand::Copy;
             replay(input.key);
-            continue;
         }
-        wxCommandEvent click(wxEVT_BUTTON, input.clickedId);
-        click.SetEventObject(window->FindWindow(input.clickedId));
-        window->GetEventHandler()->ProcessEvent(click);
     }
 }

@@ -5,11 +5,11 @@
 
 #include "platform.h"
 
-#include <wx/weakref.h>
 #include <wx/window.h>
 
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -18,6 +18,10 @@ public:
     // Pastes into window, whose keys replay hands back as what they do, and whose clicks on buttons
     // go back through its event handling.
     PendingPaste(wxWindow* window, std::function<void(const KeyCommand&)> replay);
+    // Hands the window's clicks back to it; an answer that comes after is dropped.
+    ~PendingPaste();
+    PendingPaste(const PendingPaste&) = delete;
+    PendingPaste& operator=(const PendingPaste&) = delete;
 
     // Asks the clipboard for its text and hands it to pasted (nothing where it holds none, or its
     // owner has not answered in time), then what waited behind the paste.
@@ -37,11 +41,13 @@ private:
     };
 
     void clicked(wxCommandEvent& event);
-    void answered(const std::optional<std::string>& text,
-                  const std::function<void(const std::optional<std::string>&)>& pasted);
+    void answered(const std::optional<std::string>& text);
 
     wxWindow* const window;
     const std::function<void(const KeyCommand&)> replay;
+    std::function<void(const std::optional<std::string>&)> pasted;  // the waiting paste's
     bool pasting = false;
     std::deque<Input> waitingInputs;
+    // What an answer finds to tell whether this paste is still there: it holds it weakly.
+    const std::shared_ptr<PendingPaste*> self = std::make_shared<PendingPaste*>(this);
 };

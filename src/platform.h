@@ -12,6 +12,7 @@
 #include <wx/gdicmn.h>
 #include <wx/string.h>
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -86,9 +87,12 @@ inline KeyCommand clipboardKey(const wxKeyEvent& event)
 void setClipboardText(wxWindow* window, const wxString& text);
 
 // Asks for the text on the system clipboard and hands it to done, once, as UTF-8, or nothing when
-// the clipboard holds no text or its owner has not answered within kPasteWaitMs. done runs before
-// this returns, or later from the event loop; an answer that comes after done has run is dropped.
+// the clipboard holds no text, its owner has not answered within kPasteWaitMs, or the text is
+// longer than kClipboardTextMaxBytes of UTF-8: no number a paste takes comes near that, and a
+// longer text is refused without being converted whole. done runs before this returns, or later
+// from the event loop; an answer that comes after done has run is dropped.
 constexpr int kPasteWaitMs = 1000;
+constexpr std::size_t kClipboardTextMaxBytes = 4096;
 void requestClipboardText(wxWindow* window,
                           std::function<void(const std::optional<std::string>&)> done);
 

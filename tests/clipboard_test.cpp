@@ -7,10 +7,12 @@
 
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
+#include <wx/stopwatch.h>
 
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -194,6 +196,72 @@ TEST_F(ClipboardTest, CopiesTheSelectedPart)
     const bool comma = locale != nullptr && std::string(locale) != "C";
     EXPECT_EQ(comma ? "12345,0000" : "12345.0000", clipboardText());
     EXPECT_EQ("12345.0000", shown());
+}
+
+#ifdef __SANITIZE_ADDRESS__
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// The resident memory of the test's process, and the most it has had since the last reset, in
+// bytes.
+long residentBytes(const char* field)
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.compare(0, std::strlen(field), field) == 0)
+            return std::stol(line.substr(std::strlen(field) + 1)) * 1024;
+    ADD_FAILURE() << "no " << field << " in /proc/self/status";
+    return 0;
+}
+
+// A clipboard text longer than any number is refused as it comes, unconverted: a paste of it does
+// nothing, the key after it goes on within the paste's second, the text never takes more memory
+// than its one copy as it arrived, and the memory is given back. Up to the limit, white space
+// around a number still pastes.
+TEST_F(ClipboardTest, ALongTextIsRefusedUnconverted)
+{
+    primeClipboard("5" + std::string(kClipboardTextMaxBytes - 1, ' '));
+    frame->display->SetValue("0");
+    press("ctrl+v 7");
+    EXPECT_TRUE(yieldUntil([&] { return !frame->pasteWaiting(); }, kWaitMs));
+    EXPECT_EQ("57", shown());
+
+    primeClipboard("5" + std::string(kClipboardTextMaxBytes, ' '));
+    frame->display->SetValue("0");
+    press("ctrl+v 7");
+    EXPECT_TRUE(yieldUntil([&] { return !frame->pasteWaiting(); }, kWaitMs));
+    EXPECT_EQ("7", shown());
+
+    // 50 MB, which xclip serves from a file, read back here by its first bytes alone.
+    const long size = 50L << 20;
+    const std::string file = "clipboard_test_huge." + std::to_string(getpid());
+    std::ofstream(file, std::ios::binary) << std::string(size, '1');
+    runHandlingEvents("xclip -selection clipboard -i " + file + " >/dev/null 2>&1");
+    EXPECT_TRUE(yieldUntil(
+        [&] { return runHandlingEvents("xclip -o -selection clipboard | head -c 4") == "1111"; },
+        kWaitMs));
+    std::remove(file.c_str());
+    frame->display->SetValue("0");
+    const long before = residentBytes("VmRSS:");
+    std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts from here
+    const int presses = sendKeys("ctrl+v 7");
+    const wxStopWatch sincePressed;
+    waitForKeys(presses);
+    EXPECT_TRUE(
+        yieldUntil([&] { return shown() == "7"; }, std::max(0L, 1500 - sincePressed.Time())))
+        << "the display shows " << shown() << " " << sincePressed.Time() << " ms after the keys";
+    EXPECT_FALSE(frame->pasteWaiting());
+    const long peak = residentBytes("VmHWM:");
+    primeClipboard("77");  // xclip lets the huge text go
+    // The sanitizer's allocator keeps what was freed for a while, to catch a later use of it.
+    if (kSanitized)
+        return;
+    EXPECT_LT(peak - before, size + size / 2) << "the text was copied or converted";
+    // GTK frees what it received when its selection's timer next runs, within a few seconds.
+    EXPECT_TRUE(yieldUntil([&] { return residentBytes("VmRSS:") - before < (16L << 20); }, kWaitMs))
+        << "the memory was not given back: " << residentBytes("VmRSS:") - before << " bytes";
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // routing (button clicks by id through the event table, key-down events through the bound
 // windows, and a few real presses through the display server), read back from the display.
 #include "calc_probe.h"
+#include "display_native.h"
 #include "gui.h"
 #include "key_events.h"
 #include "window_probe.h"
@@ -220,6 +221,59 @@ TEST_F(WindowTest, ButtonsLabelsPositionsAndTooltips)
         EXPECT_EQ(wxSize(50, b.rowSpan == 2 ? 75 : 30), r.GetSize());
     }
 }
+
+#ifdef __WXMSW__
+// Windows sends a top-level window WM_SETTINGCHANGE for every setting of the system: the window
+// and its display are told of the text settings only when those they follow change, and once
+// for each change, however many of the messages come with it. The text size is changed as
+// Windows' setting writes it, and put back.
+TEST_F(WindowTest, FollowsTheTextSettingsAlone)
+{
+    struct : wxEventFilter {
+        int FilterEvent(wxEvent& event) override
+        {
+            if (event.GetEventType() == EVT_TEXT_SETTINGS_CHANGED)
+                ++told[event.GetEventObject()];
+            return Event_Skip;
+        }
+        std::map<wxObject*, int> told;
+    } changes;
+    wxEvtHandler::AddFilter(&changes);
+    const HWND top = frame->GetHWND();
+    const auto settingsChanged = [&](WPARAM setting, const wchar_t* area) {
+        SendMessageW(top, WM_SETTINGCHANGE, setting, reinterpret_cast<LPARAM>(area));
+    };
+    for (const wchar_t* area : {L"Environment", L"Policy", L"TraySettings", L"intl"})
+        settingsChanged(0, area);
+    settingsChanged(SPI_SETNONCLIENTMETRICS, nullptr);
+    wxYield();
+    EXPECT_TRUE(changes.told.empty()) << "told of settings it does not follow";
+
+    const wchar_t* const key = L"Software\\Microsoft\\Accessibility";
+    DWORD before = 0, size = sizeof before;
+    const bool had = RegGetValueW(HKEY_CURRENT_USER, key, L"TextScaleFactor", RRF_RT_REG_DWORD,
+                                  nullptr, &before, &size) == ERROR_SUCCESS;
+    const auto setTextSize = [&](DWORD percent) {
+        ASSERT_EQ(ERROR_SUCCESS, RegSetKeyValueW(HKEY_CURRENT_USER, key, L"TextScaleFactor",
+                                                 REG_DWORD, &percent, sizeof percent));
+    };
+    setTextSize(had && before == 125 ? 150 : 125);
+    for (int i = 0; i < 3; ++i)
+        settingsChanged(SPI_SETNONCLIENTMETRICS, nullptr);
+    yieldUntil([&] { return changes.told.size() == 2; });
+    wxYield();
+    EXPECT_EQ(1, changes.told[frame]) << "the window";
+    EXPECT_EQ(1, changes.told[frame->display]) << "the display";
+
+    if (had)
+        setTextSize(before);
+    else
+        RegDeleteKeyValueW(HKEY_CURRENT_USER, key, L"TextScaleFactor");
+    settingsChanged(SPI_SETNONCLIENTMETRICS, nullptr);
+    yieldUntil([&] { return changes.told[frame] == 2; });
+    wxEvtHandler::RemoveFilter(&changes);
+}
+#endif
 
 TEST_F(WindowTest, OpensAtItsLargestSize)
 {

@@ -5,8 +5,11 @@
 // up within a second; every key pressed or button clicked meanwhile then acts in its order, and
 // a key types what it typed when it was pressed, whatever the keyboard's state when it acts.
 #include "clipboard_window.h"
+#include "pending_paste.h"
 
 #include <gtest/gtest.h>
+#include <wx/button.h>
+#include <wx/frame.h>
 #include <wx/stopwatch.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
@@ -15,6 +18,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <memory>
+#include <optional>
 #include <spawn.h>
 #include <sstream>
 #include <string>
@@ -198,6 +203,53 @@ TEST_F(PendingPasteTest, KeysGoOnWithinTwoSeconds)
     }
 }
 
+// A held Ctrl+V, six of them queued, waits for the owner once: the pastes behind the first join
+// it, and the key after them goes on once it is given up, within the paste's second (and far
+// from the six seconds of a wait per paste). The owner is asked for one form of text alone.
+TEST_F(PendingPasteTest, QueuedPastesWaitOnce)
+{
+    ClipboardOwner owner;
+    ASSERT_TRUE(owner.owns());
+    reopenWindow();
+    const int presses = sendKeys("ctrl+v*6 7");
+    const wxStopWatch sincePressed;
+    waitForKeys(presses);
+    EXPECT_TRUE(
+        yieldUntil([&] { return shown() == "7"; }, std::max(0L, 1500 - sincePressed.Time())))
+        << "the display shows " << shown() << " " << sincePressed.Time()
+        << " ms after the keys; the clipboard's owner reported:\n"
+        << owner.reports();
+    EXPECT_EQ(1, owner.count("request")) << owner.reports();
+}
+
+// An answer to queued pastes is pasted by each of them, as the answers of pastes made one after
+// the other would be, and a paste after a copy asks anew, reading what was copied.
+TEST_F(PendingPasteTest, QueuedPastesShareTheAnswer)
+{
+    const struct {
+        const char* keys;
+        const char* shown;
+    } kRows[] = {
+        {"ctrl+v ctrl+v", "5"},
+        {"ctrl+v 1 ctrl+v 2", "52"},
+        {"ctrl+v 1 KP_Add ctrl+v Return", "56.0000"},
+        {"ctrl+v 1 ctrl+c KP_Add ctrl+v Return", "102.0000"},
+    };
+    for (const auto& row : kRows) {
+        SCOPED_TRACE(row.keys);
+        ClipboardOwner owner;
+        ASSERT_TRUE(owner.owns());
+        reopenWindow();
+        const int presses = sendKeys(row.keys);
+        owner.answer("5");
+        waitForKeys(presses);
+        EXPECT_TRUE(
+            yieldUntil([&] { return !frame->pasteWaiting() && shown() == row.shown; }, kWaitMs))
+            << "the display shows " << shown() << "; the owner reported:\n"
+            << owner.reports();
+    }
+}
+
 // An answer that comes after the paste was given up is dropped: it does not replace what was
 // typed since.
 TEST_F(PendingPasteTest, AnAnswerAfterThePasteWasGivenUpIsDropped)
@@ -209,6 +261,51 @@ TEST_F(PendingPasteTest, AnAnswerAfterThePasteWasGivenUpIsDropped)
     press("9");
     wxYield();
     EXPECT_EQ("789", std::string(shown().utf8_str())) << owner.reports();
+}
+
+// A window closed while its paste waits: the answer that comes after it, and the end of the
+// paste's wait, find the paste gone and touch nothing it had (the sanitizer build reports any use
+// of what was freed, and anything left unfreed).
+TEST_F(PendingPasteTest, AnAnswerAfterTheWindowClosedIsDropped)
+{
+    ClipboardOwner owner;
+    ASSERT_TRUE(owner.owns());
+    reopenWindow();
+    press("ctrl+v 7");
+    ASSERT_TRUE(frame->pasteWaiting());
+    closeWindow();
+    owner.answer("5");
+    const wxStopWatch sinceClosed;
+    yieldUntil([] { return false; }, kPasteWaitMs + 500);
+    EXPECT_GE(sinceClosed.Time(), kPasteWaitMs);
+    openWindow();
+}
+
+// A pending paste that goes before its window takes its handling of the window's clicks with it,
+// and an answer that comes after it finds it gone, through its own guard: the window, still
+// there, is no sign that the paste is.
+TEST_F(PendingPasteTest, APasteThatGoesBeforeItsWindowLeavesNothingBehind)
+{
+    ClipboardOwner owner;
+    ASSERT_TRUE(owner.owns());
+    auto* window = new wxFrame(nullptr, wxID_ANY, "paste");
+    auto* button = new wxButton(window, wxID_ANY, "button");
+    int clicks = 0, pastes = 0, replays = 0;
+    window->Bind(wxEVT_BUTTON, [&](wxCommandEvent&) { ++clicks; });
+    auto paste = std::make_unique<PendingPaste>(window, [&](const KeyCommand&) { ++replays; });
+    paste->start([&](const std::optional<std::string>&) { ++pastes; });
+    ASSERT_TRUE(yieldUntil([&] { return owner.count("request") > 0; }, kWaitMs))
+        << "the paste did not ask the clipboard's owner";
+    paste.reset();
+    owner.answer("5");
+    wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+    click.SetEventObject(button);
+    button->GetEventHandler()->ProcessEvent(click);
+    yieldUntil([] { return false; }, kPasteWaitMs + 500);
+    EXPECT_EQ(1, clicks) << "the click did not reach the window's own handler";
+    EXPECT_EQ(0, pastes);
+    EXPECT_EQ(0, replays);
+    delete window;
 }
 
 // A button clicked while a paste waits acts after it, in its place among the keys: with the

@@ -6,6 +6,7 @@
 // longest entry typed (a minus and 30 digits) included, digit by digit; its smallest size is the
 // largest that looks 8 points at most; and a change of the scale while the program runs lays the
 // window out anew and fits the display's text to it.
+#include "display_native.h"
 #include "window_probe.h"
 
 #include <gtest/gtest.h>
@@ -329,7 +330,7 @@ TEST_F(TextScaleTest, StopsFollowingTheSettingsWithTheWindow)
     struct : wxEventFilter {
         int FilterEvent(wxEvent& event) override
         {
-            told += event.GetEventType() == wxEVT_SYS_COLOUR_CHANGED;
+            told += event.GetEventType() == EVT_TEXT_SETTINGS_CHANGED;
             return Event_Skip;
         }
         int told = 0;

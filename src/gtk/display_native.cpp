@@ -161,6 +161,10 @@ double textScale(wxWindow* window)
     return resolution > 0 ? resolution / 96.0 : 1.0;
 }
 
+wxDEFINE_EVENT(EVT_TEXT_SETTINGS_CHANGED, TextSettingsEvent);
+
+TextSettingsEvent::TextSettingsEvent() : wxEvent(0, EVT_TEXT_SETTINGS_CHANGED) {}
+
 namespace {
 
 // A window that follows the text settings, and what it follows them with: the handlers of the
@@ -174,7 +178,7 @@ struct TextSettingsFollower {
 
 void tellOfTextSettings(TextSettingsFollower* follower)
 {
-    auto* event = new wxSysColourChangedEvent;
+    auto* event = new TextSettingsEvent;
     event->SetEventObject(follower->window);
     follower->window->GetEventHandler()->QueueEvent(event);
 }
@@ -278,8 +282,9 @@ gboolean drawCutMark(GtkWidget* widget, cairo_t* cr, gpointer)
         gdk_cairo_set_source_rgba(cr, background);
         cairo_fill(cr);
         cairo_restore(cr);
-        gdk_rgba_free(background);
     }
+    if (background != nullptr)
+        gdk_rgba_free(background);
     gtk_render_layout(style, cr, area.x + area.width - markWidth, y, markLayout);
     g_object_unref(markLayout);
     return FALSE;

@@ -2,6 +2,17 @@
 // library that the toolkit has no call for.
 #include "platform.h"
 
+#include <wx/version.h>
+
+// The code below the toolkit is written for one version and one port of it (the build refuses
+// others too, where it can tell).
+#if !defined(__WXGTK3__)
+#error "src/gtk/ is written for the GTK 3 port of wxWidgets"
+#endif
+#if !wxCHECK_VERSION(3, 2, 0) || wxCHECK_VERSION(3, 3, 0)
+#error "src/gtk/ is written for wxWidgets 3.2"
+#endif
+
 #include "display_native.h"
 #include "languages.h"
 
@@ -20,6 +31,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <utility>
@@ -192,8 +204,14 @@ namespace {
 // callback ends the request, the wait with it.
 struct ClipboardRequest {
     std::function<void(const std::optional<std::string>&)> done;  // empty once answered
-    guint wait = 0;  // the wait's source, until it has run
+    guint wait = 0;     // the wait's source, until it has run
+    size_t target = 0;  // the form of text asked for, in kTextTargets
 };
+
+// The forms of text asked for, in turn, as GTK's own request for text asks for them: each one
+// after the owner has refused the one before.
+const char* const kTextTargets[] = {"text/plain;charset=utf-8", "UTF8_STRING", "COMPOUND_TEXT",
+                                    "STRING"};
 
 void answer(ClipboardRequest* request, const std::optional<std::string>& text)
 {
@@ -203,12 +221,39 @@ void answer(ClipboardRequest* request, const std::optional<std::string>& text)
     }
 }
 
-void textReceived(GtkClipboard*, const gchar* text, gpointer data)
+void ask(GtkClipboard* clipboard, ClipboardRequest* request);
+
+// The text's length is looked at before it is converted: a text longer than any number is
+// refused as it came, unconverted, and GTK frees it. A form the owner does not give has the next
+// asked for, unless the paste was given up meanwhile.
+void contentsReceived(GtkClipboard* clipboard, GtkSelectionData* data, gpointer pointer)
 {
-    const std::unique_ptr<ClipboardRequest> request(static_cast<ClipboardRequest*>(data));
+    std::unique_ptr<ClipboardRequest> request(static_cast<ClipboardRequest*>(pointer));
+    const gint length = gtk_selection_data_get_length(data);
+    if (length > static_cast<gint>(kClipboardTextMaxBytes)) {
+        answer(request.get(), std::nullopt);
+    } else if (gchar* text = length >= 0
+                                 ? reinterpret_cast<gchar*>(gtk_selection_data_get_text(data))
+                                 : nullptr) {
+        const std::string utf8(text);
+        g_free(text);
+        answer(request.get(),
+               utf8.size() <= kClipboardTextMaxBytes ? std::optional(utf8) : std::nullopt);
+    } else if (request->done && ++request->target < std::size(kTextTargets)) {
+        ask(clipboard, request.release());
+        return;
+    } else {
+        answer(request.get(), std::nullopt);
+    }
     if (request->wait != 0)
         g_source_remove(request->wait);
-    answer(request.get(), text ? std::optional<std::string>(text) : std::nullopt);
+}
+
+void ask(GtkClipboard* clipboard, ClipboardRequest* request)
+{
+    gtk_clipboard_request_contents(clipboard,
+                                   gdk_atom_intern_static_string(kTextTargets[request->target]),
+                                   contentsReceived, request);
 }
 
 gboolean waitEnded(gpointer data)
@@ -226,21 +271,46 @@ gboolean waitEnded(gpointer data)
 // would also run the key presses and the window's closing that arrive in between.) An owner that
 // does not answer, a program that hangs, would have GTK wait about 30 seconds for each of the
 // forms of text it asks for in turn: the paste is given up long before, and GTK's answer, when
-// it comes, is dropped.
+// it comes, is dropped, and no other form asked for.
 void requestClipboardText(wxWindow*, std::function<void(const std::optional<std::string>&)> done)
 {
     auto* request = new ClipboardRequest{std::move(done)};
     request->wait = g_timeout_add(kPasteWaitMs, waitEnded, request);
-    gtk_clipboard_request_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), textReceived, request);
+    ask(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), request);
 }
+
+namespace {
+
+// Whether the user's numeric locale, from LC_ALL, LC_NUMERIC and LANG as the C library resolves
+// them (the first one set and not empty), is the C or POSIX locale, in any encoding (C.UTF-8).
+bool numbersInCLocale()
+{
+    const char* name = nullptr;
+    for (const char* variable : {"LC_ALL", "LC_NUMERIC", "LANG"}) {
+        name = std::getenv(variable);
+        if (name != nullptr && *name != '\0')
+            break;
+    }
+    if (name == nullptr || *name == '\0')
+        return true;
+    const std::string locale(name);
+    return locale == "C" || locale == "POSIX" || locale.compare(0, 2, "C.") == 0;
+}
+
+}  // namespace
 
 // The C library's locale of the user, from LC_ALL, LC_NUMERIC and LANG as it resolves them,
 // opened beside the program's own, which stays "C" so that numbers are read and written with a
 // point. A mark in a locale's own 8-bit encoding is taken only where it is the no-break space
-// that all of them write as 0xA0.
+// that all of them write as 0xA0. A desktop left in the C or POSIX locale has chosen no
+// language, and its numbers are taken as English writes them, with a comma grouping digits, as
+// the spreadsheets and Windows take that locale: the C library's own C locale groups none, and a
+// grouped number copied from a spreadsheet there ("1,234.5") would be refused.
 NumberMarks userNumberMarks()
 {
     NumberMarks marks{".", ""};
+    if (numbersInCLocale())
+        return {".", ","};
     const locale_t user = newlocale(LC_NUMERIC_MASK, "", static_cast<locale_t>(0));
     if (user == static_cast<locale_t>(0))
         return marks;

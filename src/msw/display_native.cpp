@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 // A read-only edit control of Windows shows its caret only while it has the focus, as every
@@ -248,36 +249,88 @@ int widestCharacterWidth(wxTextCtrl* text, const wxString& characters, const wxF
 // The window's sizes scale with its DPI as its fonts do.
 double textScale(wxWindow*) { return 1.0; }
 
+wxDEFINE_EVENT(EVT_TEXT_SETTINGS_CHANGED, TextSettingsEvent);
+
+TextSettingsEvent::TextSettingsEvent() : wxEvent(0, EVT_TEXT_SETTINGS_CHANGED) {}
+
 namespace {
 
+// The text settings a window follows, as they were when it was last told of them: Windows' text
+// size, and the fonts of its texts (the message font, which buttons and dialogs have, and the
+// icons' font, which the toolkit's default font is).
+struct TextSettings {
+    DWORD textSize = 100;
+    LOGFONTW messageFont{};
+    LOGFONTW iconFont{};
+
+    static TextSettings now()
+    {
+        TextSettings settings;
+        DWORD size = sizeof settings.textSize;
+        if (RegGetValueW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Accessibility",
+                         L"TextScaleFactor", RRF_RT_REG_DWORD, nullptr, &settings.textSize,
+                         &size) != ERROR_SUCCESS)
+            settings.textSize = 100;
+        NONCLIENTMETRICSW metrics{};
+        metrics.cbSize = sizeof metrics;
+        if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0))
+            settings.messageFont = metrics.lfMessageFont;
+        SystemParametersInfoW(SPI_GETICONTITLELOGFONT, sizeof settings.iconFont, &settings.iconFont,
+                              0);
+        return settings;
+    }
+
+    bool operator==(const TextSettings& other) const
+    {
+        return textSize == other.textSize &&
+               std::memcmp(&messageFont, &other.messageFont, sizeof messageFont) == 0 &&
+               std::memcmp(&iconFont, &other.iconFont, sizeof iconFont) == 0;
+    }
+};
+
+struct TextSettingsFollower {
+    wxWindow* window;
+    TextSettings told;
+};
+
+// Windows sends a top-level window WM_SETTINGCHANGE for every setting of the system, the
+// environment, the policies and the taskbar among them, often several for one change, and says
+// not always which: the window is told only when the settings it follows differ from those it
+// was last told of, once for each change of them.
 LRESULT CALLBACK followTextSettingsProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
                                         UINT_PTR id, DWORD_PTR data)
 {
+    auto* follower = reinterpret_cast<TextSettingsFollower*>(data);
     if (message == WM_SETTINGCHANGE) {
-        auto* follower = reinterpret_cast<wxWindow*>(data);
-        auto* event = new wxSysColourChangedEvent;
-        event->SetEventObject(follower);
-        follower->GetEventHandler()->QueueEvent(event);
+        const TextSettings now = TextSettings::now();
+        if (!(now == follower->told)) {
+            follower->told = now;
+            auto* event = new TextSettingsEvent;
+            event->SetEventObject(follower->window);
+            follower->window->GetEventHandler()->QueueEvent(event);
+        }
     } else if (message == WM_NCDESTROY) {
         RemoveWindowSubclass(window, followTextSettingsProc, id);
+        delete follower;
     }
     return DefSubclassProc(window, message, wParam, lParam);
 }
 
 }  // namespace
 
-// Windows tells its top-level windows of a change of its settings, the text size and the fonts
-// among them (WM_SETTINGCHANGE), but not which one changed, and the toolkit tells its windows of
-// none: the window is told of each, whichever window of its own it is in, until it goes.
+// The toolkit tells its windows of no change of the text settings: the window is told of each,
+// whichever window of its own it is in, until it goes.
 void followTextSettings(wxWindow* window)
 {
     const HWND top = static_cast<HWND>(wxGetTopLevelParent(window)->GetHandle());
     const auto id = reinterpret_cast<UINT_PTR>(window);
-    SetWindowSubclass(top, followTextSettingsProc, id, reinterpret_cast<DWORD_PTR>(window));
-    window->Bind(wxEVT_DESTROY, [window, top, id](wxWindowDestroyEvent& event) {
+    auto* follower = new TextSettingsFollower{window, TextSettings::now()};
+    SetWindowSubclass(top, followTextSettingsProc, id, reinterpret_cast<DWORD_PTR>(follower));
+    window->Bind(wxEVT_DESTROY, [window, top, id, follower](wxWindowDestroyEvent& event) {
         event.Skip();
-        if (event.GetEventObject() == window)
-            RemoveWindowSubclass(top, followTextSettingsProc, id);
+        if (event.GetEventObject() == window &&
+            RemoveWindowSubclass(top, followTextSettingsProc, id))
+            delete follower;
     });
 }
 

@@ -5,6 +5,17 @@
 #include "languages.h"
 #include "system.h"
 
+#include <wx/version.h>
+
+// The code below the toolkit is written for one version and one port of it (the build refuses
+// others too, where it can tell).
+#if !defined(__WXMSW__)
+#error "src/msw/ is written for the Windows port of wxWidgets"
+#endif
+#if !wxCHECK_VERSION(3, 2, 0) || wxCHECK_VERSION(3, 3, 0)
+#error "src/msw/ is written for wxWidgets 3.2"
+#endif
+
 #include <wx/display.h>
 #include <wx/event.h>
 #include <wx/font.h>
@@ -24,6 +35,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <cwchar>
 #include <map>
 #include <memory>
 #include <optional>
@@ -145,8 +157,10 @@ void setClipboardText(wxWindow* window, const wxString& text)
 
 namespace {
 
-// The clipboard's text, as UTF-8; a text with unpaired surrogates has replacement characters in
-// their place.
+// The clipboard's text, as UTF-8, read with the clipboard open; a text with unpaired surrogates
+// has replacement characters in their place. Nothing for a clipboard without text, and for a
+// text longer than kClipboardTextMaxBytes, which is measured only as far as the limit and never
+// converted: each UTF-16 unit is at least one byte of UTF-8.
 std::optional<std::string> clipboardText()
 {
     std::optional<std::string> text;
@@ -154,13 +168,20 @@ std::optional<std::string> clipboardText()
         return text;
     if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
         if (const auto* chars = static_cast<const wchar_t*>(GlobalLock(data))) {
-            const size_t length = wcsnlen(chars, GlobalSize(data) / sizeof(wchar_t));
-            if (length <= static_cast<size_t>(INT_MAX / 3)) {
-                const int count = static_cast<int>(length);
-                std::string utf8(static_cast<size_t>(count) * 3, '\0');
-                utf8.resize(WideCharToMultiByte(CP_UTF8, 0, chars, count, &utf8[0],
-                                                static_cast<int>(utf8.size()), nullptr, nullptr));
-                text = std::move(utf8);
+            const size_t units =
+                std::min(GlobalSize(data) / sizeof(wchar_t), kClipboardTextMaxBytes + 1);
+            const size_t length = wcsnlen(chars, units);
+            if (length <= kClipboardTextMaxBytes) {
+                static_assert(3 * kClipboardTextMaxBytes <= INT_MAX);
+                std::string utf8(3 * length, '\0');
+                const int bytes =
+                    length == 0
+                        ? 0
+                        : WideCharToMultiByte(CP_UTF8, 0, chars, static_cast<int>(length), &utf8[0],
+                                              static_cast<int>(utf8.size()), nullptr, nullptr);
+                utf8.resize(static_cast<size_t>(bytes));
+                if (utf8.size() <= kClipboardTextMaxBytes)
+                    text = std::move(utf8);
             }
             GlobalUnlock(data);
         }
@@ -169,53 +190,189 @@ std::optional<std::string> clipboardText()
     return text;
 }
 
-// The pastes a window waits for, by number, kept with its window; and what a reader of the
-// clipboard posts the window when it has read it.
+// A paste from another program is read by a process of its own: the program started again with
+// this as its one argument, which reads the clipboard, writes what it read to its standard
+// output ("1" and the text, or "0" for none) and ends. The system lets the reader of a text that
+// its owner renders when asked (delayed rendering, WM_RENDERFORMAT) wait for the owner as long
+// as 30 seconds, the clipboard open all the while, and nothing cuts that wait short but the end
+// of the thread waiting: a thread of the program cannot be ended safely (the system's own calls
+// hold the process's locks in it), a process can. So the paste that gives up ends its reader, and
+// the system closes the clipboard it held: a copy made then lands, and other programs have the
+// clipboard again.
+const wchar_t kReaderArgument[] = L" --calquo-clipboard-reader";
+
+// What a reader writes at most: the mark and the longest text a paste takes.
+constexpr size_t kReaderOutputMaxBytes = 1 + kClipboardTextMaxBytes;
+
+// The reader: the program started with the argument above does nothing else. It is told so as
+// the program is loaded, before the toolkit starts.
+const struct ClipboardReader {
+    ClipboardReader()
+    {
+        const std::wstring commandLine = GetCommandLineW();
+        const size_t length = std::wcslen(kReaderArgument);
+        if (commandLine.size() <= length ||
+            commandLine.compare(commandLine.size() - length, length, kReaderArgument) != 0)
+            return;
+        const std::optional<std::string> text = clipboardText();
+        const std::string output = text ? "1" + *text : "0";
+        DWORD written = 0;
+        WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), output.data(), static_cast<DWORD>(output.size()),
+                  &written, nullptr);
+        ExitProcess(0);
+    }
+} clipboardReader;
+
+// One read of the clipboard for a paste, shared by the window and the thread that reads: the
+// window may go first, the thread may end first, and the last of them frees it. The reader
+// process is ended by the window when the paste gives up; the thread reads its output.
+struct ClipboardRead {
+    HANDLE process = nullptr;  // nullptr when the thread reads the clipboard itself
+    HANDLE output = nullptr;
+    SRWLOCK lock = SRWLOCK_INIT;
+    std::optional<std::string> text;  // what was read, once the thread has told the window
+
+    ClipboardRead() = default;
+    ClipboardRead(const ClipboardRead&) = delete;
+    ClipboardRead& operator=(const ClipboardRead&) = delete;
+    ~ClipboardRead()
+    {
+        if (process != nullptr)
+            CloseHandle(process);
+        if (output != nullptr)
+            CloseHandle(output);
+    }
+
+    // Gives the clipboard back, where the read still holds it: its process ends.
+    void giveUp()
+    {
+        if (process != nullptr)
+            TerminateProcess(process, 1);
+    }
+};
+
+// Starts the reader process for a read; false where it cannot be started. The process inherits
+// the pipe's end it writes to; the system shows no busy pointer for it.
+bool startReader(ClipboardRead& read)
+{
+    std::vector<wchar_t> path(MAX_PATH);
+    for (;;) {
+        const DWORD length =
+            GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (length == 0)
+            return false;
+        if (length < path.size())
+            break;
+        path.resize(path.size() * 2);
+    }
+    std::wstring commandLine = L"\"" + std::wstring(path.data()) + L"\"" + kReaderArgument;
+    SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+    HANDLE readEnd = nullptr, writeEnd = nullptr;
+    if (!CreatePipe(&readEnd, &writeEnd, &inherited, 0))
+        return false;
+    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES | STARTF_FORCEOFFFEEDBACK;
+    startup.hStdOutput = writeEnd;
+    PROCESS_INFORMATION started{};
+    const bool ok = CreateProcessW(path.data(), &commandLine[0], nullptr, nullptr, TRUE,
+                                   CREATE_NO_WINDOW, nullptr, nullptr, &startup, &started);
+    CloseHandle(writeEnd);
+    if (!ok) {
+        CloseHandle(readEnd);
+        return false;
+    }
+    CloseHandle(started.hThread);
+    read.process = started.hProcess;
+    read.output = readEnd;
+    return true;
+}
+
+// What the reader process wrote, no more than a reader writes: nothing for a reader that wrote
+// no text, or was ended.
+std::optional<std::string> readerOutput(HANDLE output)
+{
+    std::string written;
+    char buffer[1024];
+    DWORD count = 0;
+    while (written.size() <= kReaderOutputMaxBytes &&
+           ReadFile(output, buffer, sizeof buffer, &count, nullptr) && count > 0)
+        written.append(buffer, count);
+    if (written.empty() || written[0] != '1' || written.size() > kReaderOutputMaxBytes)
+        return std::nullopt;
+    return written.substr(1);
+}
+
+// The pastes a window waits for, by number, kept with its window.
 const wchar_t kWaitingPastes[] = L"calquo-waiting-pastes";
+
+struct WaitingPaste {
+    std::function<void(const std::optional<std::string>&)> done;
+    std::shared_ptr<ClipboardRead> read;
+};
 
 struct WaitingPastes {
     unsigned next = 1;
-    std::map<unsigned, std::function<void(const std::optional<std::string>&)>> waiting;
+    std::map<unsigned, WaitingPaste> waiting;
 };
 
-struct ClipboardAnswer {
-    unsigned paste;
-    std::optional<std::string> text;
-};
+// The message a reading thread posts the window with the number of its paste, once what it read
+// is in the paste's read; a message of the program's own, which no other code of the window
+// sends.
+UINT clipboardReadMessage()
+{
+    static const UINT message = RegisterWindowMessageW(L"calquo-clipboard-read");
+    return message;
+}
 
-constexpr UINT kClipboardRead = WM_APP + 0x3c1;
 // Each paste's wait is a timer of the window, numbered from here.
 constexpr UINT_PTR kPasteTimers = 0xca1c0000;
 
+// A paste given up ends its read first, which gives the clipboard back.
 void finishPaste(HWND window, WaitingPastes& pastes, unsigned paste,
-                 const std::optional<std::string>& text)
+                 const std::optional<std::string>& text, bool givenUp)
 {
     KillTimer(window, kPasteTimers + paste);
     const auto found = pastes.waiting.find(paste);
     if (found == pastes.waiting.end())
         return;  // given up already, or read already
-    const auto done = std::move(found->second);
+    const WaitingPaste finished = std::move(found->second);
     pastes.waiting.erase(found);
-    done(text);
+    if (givenUp)
+        finished.read->giveUp();
+    finished.done(text);
 }
 
 LRESULT CALLBACK waitingPastesProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
                                    UINT_PTR, DWORD_PTR data)
 {
     auto* pastes = reinterpret_cast<WaitingPastes*>(data);
-    switch (message) {
-    case kClipboardRead: {
-        const std::unique_ptr<ClipboardAnswer> answer(reinterpret_cast<ClipboardAnswer*>(lParam));
-        finishPaste(window, *pastes, answer->paste, answer->text);
+    if (message != 0 && message == clipboardReadMessage()) {
+        const auto paste = static_cast<unsigned>(wParam);
+        const auto found = pastes->waiting.find(paste);
+        if (found != pastes->waiting.end()) {
+            ClipboardRead& read = *found->second.read;
+            AcquireSRWLockExclusive(&read.lock);
+            const std::optional<std::string> text = std::move(read.text);
+            ReleaseSRWLockExclusive(&read.lock);
+            finishPaste(window, *pastes, paste, text, false);
+        }
         return 0;
     }
+    switch (message) {
     case WM_TIMER:
         if (wParam > kPasteTimers && wParam - kPasteTimers < pastes->next) {
-            finishPaste(window, *pastes, static_cast<unsigned>(wParam - kPasteTimers), std::nullopt);
+            finishPaste(window, *pastes, static_cast<unsigned>(wParam - kPasteTimers), std::nullopt,
+                        true);
             return 0;
         }
         break;
     case WM_NCDESTROY:
+        // The pastes still waiting give the clipboard back; what their threads read is freed
+        // with their reads, by the last to let go of each.
+        for (auto& [paste, waiting] : pastes->waiting)
+            waiting.read->giveUp();
         RemoveWindowSubclass(window, waitingPastesProc, 0);
         RemovePropW(window, kWaitingPastes);
         delete pastes;
@@ -224,30 +381,47 @@ LRESULT CALLBACK waitingPastesProc(HWND window, UINT message, WPARAM wParam, LPA
     return DefSubclassProc(window, message, wParam, lParam);
 }
 
-// A thread of its own reads the clipboard for a paste, and posts the window what it read; a
-// window that has gone by then gets nothing, and the answer is dropped.
-struct ClipboardReader {
+// A thread of its own reads for a paste, from the reader process or from the clipboard itself,
+// and tells the window when it has read; a window that has gone by then is told nothing. No
+// exception leaves the thread: a read that fails is one of no text.
+struct ReadingThread {
     HWND window;
     unsigned paste;
+    std::shared_ptr<ClipboardRead> read;
 };
 
 DWORD WINAPI readClipboard(void* data)
 {
-    const std::unique_ptr<ClipboardReader> reader(static_cast<ClipboardReader*>(data));
-    auto* answer = new ClipboardAnswer{reader->paste, clipboardText()};
-    if (!PostMessageW(reader->window, kClipboardRead, 0, reinterpret_cast<LPARAM>(answer)))
-        delete answer;
+    const std::unique_ptr<ReadingThread> thread(static_cast<ReadingThread*>(data));
+    std::optional<std::string> text;
+    try {
+        text = thread->read->output ? readerOutput(thread->read->output) : clipboardText();
+    } catch (...) {
+        text.reset();
+    }
+    AcquireSRWLockExclusive(&thread->read->lock);
+    thread->read->text = std::move(text);
+    ReleaseSRWLockExclusive(&thread->read->lock);
+    PostMessageW(thread->window, clipboardReadMessage(), thread->paste, 0);
     return 0;
+}
+
+// Whether the clipboard holds what the program itself put there, which is there already, never
+// rendered late.
+bool ownsClipboard()
+{
+    DWORD process = 0;
+    const HWND owner = GetClipboardOwner();
+    return owner != nullptr && GetWindowThreadProcessId(owner, &process) != 0 &&
+           process == GetCurrentProcessId();
 }
 
 }  // namespace
 
-// The system has the program that owns the clipboard render its text when it is asked for it, and
-// waits for that program as long as 30 seconds: the clipboard is read on a thread of its own, and
-// the paste is given up, as one of no text, when it has not answered in time. The reader stays
-// to the end of its wait, holding the clipboard open as a program pasting does; what it reads
-// then is dropped. A paste the system hands over at once comes back through the window's
-// messages too, at once.
+// The paste waits for its read in the window's messages and gives up, as one of no text, when it
+// has not been answered in time, ending the reader process. The program's own text is read at
+// once by the thread itself, as is any where the reader process cannot be started. Without a
+// timer to end the wait the paste is given up at once.
 void requestClipboardText(wxWindow* window,
                           std::function<void(const std::optional<std::string>&)> done)
 {
@@ -259,14 +433,21 @@ void requestClipboardText(wxWindow* window,
         SetWindowSubclass(handle, waitingPastesProc, 0, reinterpret_cast<DWORD_PTR>(pastes));
     }
     const unsigned paste = pastes->next++;
-    pastes->waiting.emplace(paste, std::move(done));
-    auto* reader = new ClipboardReader{handle, paste};
-    if (const HANDLE thread = CreateThread(nullptr, 0, readClipboard, reader, 0, nullptr)) {
-        CloseHandle(thread);
-        SetTimer(handle, kPasteTimers + paste, kPasteWaitMs, nullptr);
+    auto read = std::make_shared<ClipboardRead>();
+    if (!ownsClipboard())
+        startReader(*read);
+    pastes->waiting.emplace(paste, WaitingPaste{std::move(done), read});
+    if (clipboardReadMessage() == 0 ||
+        SetTimer(handle, kPasteTimers + paste, kPasteWaitMs, nullptr) == 0) {
+        finishPaste(handle, *pastes, paste, std::nullopt, true);
+        return;
+    }
+    auto* thread = new ReadingThread{handle, paste, read};
+    if (const HANDLE started = CreateThread(nullptr, 0, readClipboard, thread, 0, nullptr)) {
+        CloseHandle(started);
     } else {
-        delete reader;
-        finishPaste(handle, *pastes, paste, std::nullopt);
+        delete thread;
+        finishPaste(handle, *pastes, paste, std::nullopt, true);
     }
 }
 
