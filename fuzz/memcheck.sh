@@ -61,7 +61,9 @@ click() {
         xdotool mousemove $((x0 + 30 + 60 * column)) $((y0 + 69 + 45 * row)) click 1
     done
 }
-display_pixels() { import -window root -crop "240x40+$((x0 + 5))+$((y0 + 5))" rgb:- | md5sum; }
+display_pixels() {
+    calquo_ask 20 import -window root -crop "240x40+$((x0 + 5))+$((y0 + 5))" rgb:- | md5sum
+}
 
 before=$(display_pixels)
 click 1 2 + 3 = X! '|X|' +/- . 5 root 2 '<-' CLR
@@ -77,7 +79,7 @@ ended() {
     [ "$now" != "$before" ] && sleep 1 && [ "$(display_pixels)" = "$now" ]
 }
 if ! calquo_wait -t 300 ended; then
-    import -window root "$build/memcheck-screen.png"
+    calquo_ask 20 import -window root "$build/memcheck-screen.png" || true
     fail "the display never changed: the clicks did not arrive (see $build/memcheck-screen.png)"
 fi
 

@@ -67,18 +67,21 @@ out=$build/bench-out
 rm -rf "$out"
 mkdir -p "$out"
 pid=""
-trap '[ -z "$pid" ] || kill "$pid" 2>/dev/null || true' EXIT
+trap '[ -z "$pid" ] || calquo_end "bench: process $pid" "$pid" || true' EXIT
 
 title_of() { if [ "$1" = calquo ]; then echo Calquo; else echo "Calquo floor"; fi; }
 program_of() { if [ "$1" = calquo ]; then echo "$calquo"; else echo "$floor"; fi; }
 
-# Closes the window of the program running as $pid and waits for it to end with status 0.
+# Closes the window of the program running as $pid and waits for it to end with status 0 (under
+# Valgrind it writes its counts first); one still running after five minutes is stopped.
 close_and_wait() {
-    local status=0
     "$xbench" close "$1"
-    wait "$pid" || status=$?
+    calquo_end -w 300 "bench: $1" "$pid" || true
     pid=""
-    [ "$status" = 0 ] || { echo "bench: $1 ended with status $status" >&2; exit 1; }
+    [ "$CALQUO_END_STATUS" = 0 ] || {
+        echo "bench: $1 ended with status $CALQUO_END_STATUS" >&2
+        exit 1
+    }
 }
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
@@ -184,14 +187,15 @@ if [ "$mode" = all ]; then
     calquo_pid=$pid
     "$floor" &
     floor_pid=$!
-    trap 'kill "$calquo_pid" "$floor_pid" 2>/dev/null || true' EXIT
+    trap 'calquo_end "bench: Calquo" "$calquo_pid" || true
+        calquo_end "bench: the floor" "$floor_pid" || true' EXIT
     "$xbench" settle "$floor_pid" "Calquo floor" 500 60
     "$xbench" latency "$latency_rounds" "$latency_presses" Calquo "Calquo floor" >"$out/latency"
     pid=$floor_pid
     close_and_wait "Calquo floor"
     pid=$calquo_pid
     close_and_wait Calquo
-    trap '[ -z "$pid" ] || kill "$pid" 2>/dev/null || true' EXIT
+    trap '[ -z "$pid" ] || calquo_end "bench: process $pid" "$pid" || true' EXIT
     for name in calquo floor; do
         awk -F'\t' -v t="$(title_of $name)" '$1 == t { print $2 }' "$out/latency" | sort -g \
             >"$out/latency.$name"

@@ -84,7 +84,12 @@ wine_session() {
         fi
         "$@"; status=$?
         if [ $kept = 1 ]; then wineserver --kill; fi
-        wineserver --wait
+        # Wine'"'"'s processes of the prefix end with its server; one that does not is killed.
+        if ! timeout 30 wineserver --wait; then
+            echo "wine_session: Wine'"'"'s server still ran 30 s after the command: killing it" >&2
+            wineserver --kill=9
+            timeout 10 wineserver --wait || echo "wine_session: it still runs" >&2
+        fi
         exit $status' wine_session "$wine" "$@"
 }
 
@@ -99,7 +104,8 @@ prefix_settings=(
     'HKCU\Software\Wine\WineDbg' ShowCrashDialog REG_DWORD 0
 )
 marker=$WINEPREFIX/.calquo-prefix-settings
-wineserver -k 2>/dev/null || true  # a server left over from an interrupted run
+# A server left over from an interrupted run.
+timeout 30 wineserver -k 2>/dev/null || timeout 10 wineserver -k9 2>/dev/null || true
 if [ "$(cat "$marker" 2>/dev/null)" != "${prefix_settings[*]}" ]; then
     step "making the Wine prefix $WINEPREFIX"
     rm -rf "$WINEPREFIX"

@@ -59,6 +59,68 @@ fail() {
     exit 1
 }
 
+# Ends a process this script started, and waits for it, within a bound: SIGTERM, then up to
+# GRACE seconds (5 unless given) for it to end, then SIGKILL, saying on stderr when it had to. A
+# program that misses or ignores SIGTERM (a window manager whose main loop took the signal just
+# before it went to sleep, with no event to wake it) is killed instead of waited for. With -g
+# the whole process group is ended and waited for: PID is its leader, started with setsid. With
+# -w SECONDS it is first given that long to end by itself (it was asked to in another way: its
+# window closed, its input ended). A child of this shell has its exit status in
+# CALQUO_END_STATUS afterwards. Returns 1 only when it outlives SIGKILL (stuck in the kernel).
+#   calquo_end [-g] [-t GRACE] [-w SECONDS] NAME PID
+calquo_end() {
+    local group="" grace=5 own=0 name pid target
+    while :; do
+        case "${1:-}" in
+        -g) group=- && shift ;;
+        -t) grace=$2 && shift 2 ;;
+        -w) own=$2 && shift 2 ;;
+        *) break ;;
+        esac
+    done
+    name=$1 pid=$2 target=$group$2
+    CALQUO_END_STATUS=""
+    if ! _calquo_gone_within "$own" "$target"; then
+        if [ "$own" != 0 ]; then
+            echo "$name (process $pid) did not end within $own s: sending it SIGTERM" >&2
+        fi
+        kill -TERM -- "$target" 2>/dev/null || true
+        if ! _calquo_gone_within "$grace" "$target"; then
+            echo "$name (process $pid) still ran $grace s after SIGTERM: sending it SIGKILL" >&2
+            kill -KILL -- "$target" 2>/dev/null || true
+            if ! _calquo_gone_within 5 "$target"; then
+                echo "$name (process $pid) still runs after SIGKILL: left behind" >&2
+                return 1
+            fi
+        fi
+    fi
+    # A child's status is kept by the shell once it has ended; wait gives it at once (or 127 at
+    # once for a process that is not the shell's child).
+    CALQUO_END_STATUS=0
+    wait "$pid" 2>/dev/null || CALQUO_END_STATUS=$?
+}
+
+# Whether the process (or the group, given as -PGID) is gone within SECONDS: a tenth of a second
+# at a time, without wait, which has no limit.
+_calquo_gone_within() {
+    local deadline=$((SECONDS + $1))
+    while kill -0 -- "$2" 2>/dev/null; do
+        [ "$SECONDS" -lt "$deadline" ] || return 1
+        sleep 0.1
+    done
+}
+
+# Runs a command that asks another program something (an X query, a program under Wine, a D-Bus
+# service), giving it SECONDS to answer: past them it is ended, said on stderr, and returns 124.
+#   calquo_ask SECONDS COMMAND [ARGS...]
+calquo_ask() {
+    local seconds=$1 status=0
+    shift
+    timeout -k 2 "$seconds" "$@" || status=$?
+    [ "$status" != 124 ] || echo "calquo_ask: no answer within $seconds s from: $*" >&2
+    return "$status"
+}
+
 calquo_root() { cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd; }
 
 # Installs the packages that are missing: with apt-get when run as root, otherwise prints the

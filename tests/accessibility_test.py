@@ -70,6 +70,19 @@ def fail(message):
     print("FAIL:", message, file=sys.stderr)
 
 
+def end(process, grace=5):
+    """Ends a program the test started: SIGTERM, then SIGKILL if it still runs GRACE seconds
+    later, said on stderr."""
+    process.terminate()
+    try:
+        process.wait(timeout=grace)
+    except subprocess.TimeoutExpired:
+        print("%s still ran %d s after SIGTERM: sending it SIGKILL" % (process.args[0], grace),
+              file=sys.stderr)
+        process.kill()
+        process.wait(timeout=grace)
+
+
 def walk(accessible):
     yield accessible
     for i in range(accessible.childCount):
@@ -160,7 +173,7 @@ def main():
             (kind, what), texts = step
             print("step: %s %s" % (kind, what))
             if kind == "key":
-                subprocess.run(["xdotool", "key", what], check=True)
+                subprocess.run(["xdotool", "key", what], check=True, timeout=20)
             elif what not in buttons:
                 fail("no button named %r" % what)
             else:
@@ -176,8 +189,7 @@ def main():
             fail("announced %s, expected %s" % (heard, expected))
         check_long_result(display, display_name)
     finally:
-        process.terminate()
-        process.wait(timeout=10)
+        end(process)
     if failures:
         sys.exit(1)
     print("PASS")

@@ -12,6 +12,9 @@ set -euo pipefail
 if [ -z "${CALQUO_ACCESSIBILITY_SESSION:-}" ]; then
     exec env CALQUO_ACCESSIBILITY_SESSION=1 dbus-run-session -- bash "$0" "$@"
 fi
+# calquo_end comes from the scripts' shared helpers.
+# shellcheck source=scripts/common.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../scripts/common.sh"
 language=$1
 program=$2
 prefix=""
@@ -25,6 +28,6 @@ fi
 unset NO_AT_BRIDGE
 /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
 launcher=$!
-trap 'kill "$launcher" 2>/dev/null || true; [ -z "$prefix" ] || rm -rf "$prefix"' EXIT
+trap 'calquo_end "the accessibility bus" "$launcher" || true; [ -z "$prefix" ] || rm -rf "$prefix"' EXIT
 # Debian's own Python, which has the accessibility bindings.
 /usr/bin/python3 "$(dirname "$0")/accessibility_test.py" "$program" "$language"

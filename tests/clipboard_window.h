@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -23,10 +24,15 @@
 constexpr long kWaitMs = 30000;
 
 // Runs a shell command and returns what it printed, the window's events handled meanwhile:
-// the calculator itself answers a program that reads the clipboard it owns.
+// the calculator itself answers a program that reads the clipboard it owns. The command is ended
+// if it runs longer than the wait for it, so that closing the pipe, which waits for it, cannot
+// hang.
 inline std::string runHandlingEvents(const std::string& command)
 {
-    FILE* pipe = popen(command.c_str(), "r");
+    constexpr long kCommandSeconds = kWaitMs / 1000 - 5;
+    const std::string limited =
+        "timeout -k 2 " + std::to_string(kCommandSeconds) + " " + command;
+    FILE* pipe = popen(limited.c_str(), "r");
     if (pipe == nullptr) {
         ADD_FAILURE() << "could not run " << command;
         return "";
@@ -45,8 +51,9 @@ inline std::string runHandlingEvents(const std::string& command)
             return ended;
         },
         kWaitMs);
-    EXPECT_TRUE(ended) << command << " did not end";
-    pclose(pipe);
+    const int status = pclose(pipe);
+    EXPECT_TRUE(ended && !(WIFEXITED(status) && WEXITSTATUS(status) == 124))
+        << command << " did not end within " << kCommandSeconds << " s";
     return output;
 }
 

@@ -10,33 +10,44 @@
 # mutter a keyboard layout (as setxkbmap names it); the command runs in mutter's D-Bus session,
 # where mutter offers its remote desktop interface, through which keys can be pressed.
 set -euo pipefail
+# calquo_end comes from the scripts' shared helpers.
+# shellcheck source=scripts/common.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../scripts/common.sh"
 kind=$1
 shift
 
 runtime=$(mktemp -d)
 chmod 700 "$runtime"
 desktop_pids=()
+desktop_names=()
 # shellcheck disable=SC2317  # run by the EXIT trap
 stop() {
-    local pid
-    # Each program of the desktop runs in a session of its own: stop all of it, newest first.
+    # Each program of the desktop runs in a session of its own: stop all of it, newest first. A
+    # program that does not end on SIGTERM is killed a few seconds later; the command is done.
     for ((i = ${#desktop_pids[@]} - 1; i >= 0; i--)); do
-        pid=${desktop_pids[i]}
-        kill -- "-$pid" 2>/dev/null || true
-        wait "$pid" 2>/dev/null || true
+        calquo_end -g "desktop.sh: ${desktop_names[i]}" "${desktop_pids[i]}" || true
     done
     rm -rf "$runtime"
 }
 trap stop EXIT
 
-# Waits up to 20 seconds for a command to succeed.
+# Keeps a program of the desktop, just started in a session of its own, to be stopped by its
+# name: keep PID NAME.
+keep() {
+    desktop_pids+=("$1")
+    desktop_names+=("$2")
+}
+
+# Waits up to 60 seconds (a loaded machine starts mutter slowly) for a command to succeed, each
+# try given 5 s (a query of a server that does not answer).
 wait_for() {
-    for _ in $(seq 200); do
-        "$@" >/dev/null 2>&1 && return 0
+    local deadline=$((SECONDS + 60))
+    while [ "$SECONDS" -lt "$deadline" ]; do
+        timeout -k 1 5 "$@" >/dev/null 2>&1 && return 0
         kill -0 "${desktop_pids[-1]}" 2>/dev/null || break
         sleep 0.1
     done
-    echo "desktop.sh: $kind did not start" >&2
+    echo "desktop.sh: $kind did not start: after 60 s this still did not hold: $*" >&2
     [ -f "$runtime/log" ] && tail -n 20 "$runtime/log" >&2
     exit 1
 }
@@ -44,7 +55,7 @@ wait_for() {
 # Starts a D-Bus daemon of the desktop's own; its address is then in the file NAME.
 start_bus() {
     setsid dbus-daemon --session --nofork --print-address=3 3>"$runtime/$1" >>"$runtime/log" 2>&1 &
-    desktop_pids+=($!)
+    keep "$!" "the $1 bus"
     wait_for test -s "$runtime/$1"
 }
 
@@ -75,7 +86,7 @@ weston | mutter)
             export DBUS_SYSTEM_BUS_ADDRESS
             setsid /usr/bin/python3 "$(dirname "$0")/locale_service.py" "$CALQUO_KEYBOARD_LAYOUT" \
                 >"$runtime/locale" 2>>"$runtime/log" &
-            desktop_pids+=($!)
+            keep "$!" "locale service"
             wait_for test -s "$runtime/locale"
         fi
         # Its settings are kept in memory, so that none of the machine's come in (a remembered
@@ -83,7 +94,7 @@ weston | mutter)
         GSETTINGS_BACKEND=memory setsid mutter --wayland --headless --no-x11 \
             --virtual-monitor 1024x768 --wayland-display="$socket" >>"$runtime/log" 2>&1 &
     fi
-    desktop_pids+=($!)
+    keep "$!" "$kind"
     wait_for test -S "$runtime/$socket"
     export WAYLAND_DISPLAY=$socket GDK_BACKEND=wayland
     ;;
@@ -93,14 +104,14 @@ openbox)
     # while it resets it drops new connections.
     setsid Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp -noreset 3>"$runtime/display" \
         >"$runtime/log" 2>&1 &
-    desktop_pids+=($!)
+    keep "$!" "X server"
     wait_for test -s "$runtime/display"
     DISPLAY=:$(cat "$runtime/display")
     export DISPLAY
     unset WAYLAND_DISPLAY
     export GDK_BACKEND=x11
     setsid openbox >>"$runtime/log" 2>&1 &
-    desktop_pids+=($!)
+    keep "$!" "openbox"
     # openbox is ready once it names itself on the root window.
     wait_for sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'
     ;;

@@ -86,7 +86,7 @@ def check_entry(prefix, desktop_id, case):
     })
     terms = case["found"] + case["not_found"]
     result = subprocess.run([sys.executable, __file__, "--read", desktop_id] + terms, env=env,
-                            stdout=subprocess.PIPE, universal_newlines=True)
+                            stdout=subprocess.PIPE, universal_newlines=True, timeout=60)
     where = case["locale"]
     if result.returncode != 0:
         fail("%s: reading the entry failed" % where)
@@ -129,7 +129,7 @@ def main():
     cmake, build = sys.argv[1:3]
     with tempfile.TemporaryDirectory() as prefix:
         subprocess.run([cmake, "--install", build, "--prefix", prefix], check=True,
-                       stdout=subprocess.DEVNULL)
+                       stdout=subprocess.DEVNULL, timeout=60)
         entries = glob.glob(os.path.join(prefix, "share", "applications", "*.desktop"))
         if len(entries) != 1:
             sys.exit("FAIL: not one installed desktop entry: %s" % entries)

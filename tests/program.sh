@@ -13,8 +13,10 @@
 #       Runs COMMAND, which may be a shell function, every tenth of a second until it succeeds
 #       (its output is discarded), while the program last started runs. Returns 0 once it has
 #       succeeded; 1 if the program ended first (CALQUO_STATUS is then its exit status); 2 if
-#       SECONDS (60 unless given) went by. The margin is for a loaded machine and a sanitizer
-#       build, which start slowly; a fast run waits no longer than it needs.
+#       SECONDS (60 unless given) went by, a try still running then included (it is ended). The
+#       margin is for a loaded machine and a sanitizer build, which start slowly; a fast run
+#       waits no longer than it needs. Each try runs in a subshell of its own: what it sets is
+#       not kept.
 #   calquo_wait_window [-t SECONDS] TITLE
 #       calquo_wait until the X server has a window titled TITLE: the GTK build's window, or one
 #       Wine made for a Windows program.
@@ -36,29 +38,35 @@
 #   calquo_clipboard
 #       Prints what the clipboard holds, or returns non-zero when its owner gives no answer within
 #       5 s.
+#   xwininfo, xprop, xdotool
+#       The X server's queries, each run with calquo_ask (from the scripts' shared helpers): 20 s
+#       to answer, or it is ended with a message.
 #   calquo_field FIELD REPORT
 #       Prints the value of FIELD ("Width", "Absolute upper-left X") in REPORT, what xwininfo
 #       printed of a window, with its spaces removed.
 #   fail MESSAGE...
 #       Says "FAIL: MESSAGE" on stderr and ends the script with status 1.
 #   calquo_stop
-#       Ends every program calquo_start started that is still running: for the EXIT trap,
+#       Ends every program calquo_start started that is still running, with calquo_end (SIGTERM,
+#       then SIGKILL for one still running a few seconds later): for the EXIT trap,
 #           trap 'calquo_stop; rm -rf "$work"' EXIT
 #
 # A function that fails says why on stderr; the test then fails with a message of its own.
 # shellcheck shell=bash
-# fail comes from the scripts' shared helpers.
+# fail, calquo_end and calquo_ask come from the scripts' shared helpers.
 # shellcheck source=scripts/common.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../scripts/common.sh"
 
 CALQUO_PID=
 CALQUO_STATUS=
 _calquo_started=()
+declare -A _calquo_names=()
 
 calquo_start() {
     "$@" &
     CALQUO_PID=$!
     _calquo_started+=("$CALQUO_PID")
+    _calquo_names[$CALQUO_PID]=$*
 }
 
 # Collects the exit status of a program that has ended: _calquo_reap PID. The process id is
@@ -86,9 +94,33 @@ _calquo_seconds() {
 calquo_wait() {
     _calquo_seconds "$@"
     shift "$_calquo_shift"
-    local limit=$_calquo_limit deadline=$((SECONDS + _calquo_limit))
+    local limit=$_calquo_limit deadline=$((SECONDS + _calquo_limit)) try status
+    local tell=$((SECONDS + 10))
     while :; do
-        "$@" >/dev/null 2>&1 && return 0
+        # A long wait says what it waits for, in case the test's own time runs out meanwhile.
+        if [ -n "$tell" ] && [ "$SECONDS" -ge "$tell" ] && [ "$SECONDS" -lt "$deadline" ]; then
+            echo "calquo_wait: still waiting, up to $limit s in all, for this to hold: $*" >&2
+            tell=""
+        fi
+        # A try that never returns (a query of a program that does not answer) is ended a
+        # second past the deadline instead of holding the wait.
+        (
+            set +e
+            "$@"
+        ) >/dev/null 2>&1 &
+        try=$!
+        while kill -0 "$try" 2>/dev/null && [ "$SECONDS" -le "$deadline" ]; do
+            sleep 0.05
+        done
+        if kill -0 "$try" 2>/dev/null; then
+            calquo_end "calquo_wait: a try of '$*'" "$try" >/dev/null 2>&1 || true
+            echo "calquo_wait: after $limit s, this still did not hold (its last try did not" \
+                "return): $*" >&2
+            return 2
+        fi
+        status=0
+        wait "$try" || status=$?
+        [ "$status" != 0 ] || return 0
         if [ -n "$CALQUO_PID" ] && ! kill -0 "$CALQUO_PID" 2>/dev/null; then
             _calquo_reap "$CALQUO_PID"
             echo "calquo_wait: the program ended, with status $CALQUO_STATUS, before this held: $*" >&2
@@ -98,7 +130,7 @@ calquo_wait() {
             echo "calquo_wait: after $limit s, this still did not hold: $*" >&2
             return 2
         fi
-        sleep 0.1
+        sleep 0.05
     done
 }
 
@@ -148,17 +180,20 @@ calquo_copied_display() {
     else
         status=1
     fi
-    kill "$holder" 2>/dev/null || true
-    wait "$holder" 2>/dev/null || true
+    calquo_end "the xclip holding the clipboard" "$holder" || true
     [ "$status" = 0 ] && calquo_wait -t 30 calquo_clipboard && calquo_clipboard
 }
+
+xwininfo() { calquo_ask 20 xwininfo "$@"; }
+xprop() { calquo_ask 20 xprop "$@"; }
+xdotool() { calquo_ask 20 xdotool "$@"; }
 
 calquo_field() { awk -F: -v key="$1" '$1 ~ key { gsub(/ /, "", $2); print $2 }' <<<"$2"; }
 
 calquo_stop() {
     local pid
     for pid in "${_calquo_started[@]}"; do
-        kill "$pid" 2>/dev/null || true
+        calquo_end "calquo_stop: ${_calquo_names[$pid]}" "$pid" || true
     done
     _calquo_started=()
 }

@@ -19,7 +19,7 @@ import pyatspi
 from gi.repository import Gio, GLib
 
 sys.dont_write_bytecode = True  # no compiled copy of the module below in the source tree
-from accessibility_test import find_window, walk
+from accessibility_test import end, find_window, walk
 
 # Linux input event codes: an X key code less 8.
 KEY_LEFTSHIFT = 42
@@ -32,10 +32,14 @@ bus = Gio.bus_get_sync(Gio.BusType.SESSION)
 
 
 def call(path, interface, method, args=None, reply=None):
-    """Calls a method of mutter's remote desktop service and waits for its reply."""
-    return bus.call_sync(REMOTE_DESKTOP, path, interface, method, args,
-                         GLib.VariantType(reply) if reply else None, Gio.DBusCallFlags.NONE,
-                         -1, None)
+    """Calls a method of mutter's remote desktop service and waits up to ten seconds for its
+    reply."""
+    try:
+        return bus.call_sync(REMOTE_DESKTOP, path, interface, method, args,
+                             GLib.VariantType(reply) if reply else None, Gio.DBusCallFlags.NONE,
+                             10000, None)
+    except GLib.Error as error:
+        sys.exit("FAIL: mutter's %s.%s: %s" % (interface, method, error.message))
 
 
 def wait_for(condition):
@@ -111,8 +115,7 @@ def main():
                       % (layout, name, shown, want), file=sys.stderr)
                 failures += 1
     finally:
-        process.terminate()
-        process.wait(timeout=10)
+        end(process)
         call(session, REMOTE_DESKTOP + ".Session", "Stop")
     sys.exit(1 if failures else 0)
 

@@ -27,7 +27,7 @@ rows=0
 trap calquo_stop EXIT
 
 clipboard() { calquo_clipboard || true; }
-display() { "$wine" "$display_text" 2>/dev/null | tr -d '\r' || true; }
+display() { calquo_ask 30 "$wine" "$display_text" 2>/dev/null | tr -d '\r' || true; }
 
 # Whether the command prints WANT. (Its output is compared with a dot after it: command
 # substitution would drop a final newline, which some texts end with.)
@@ -54,7 +54,7 @@ for locale in C cs_CZ de_DE; do
     export LC_ALL=$locale.UTF-8
     mark=.
     [ "$locale" = C ] || mark=,
-    "$wine" reg query 'HKCU\Control Panel\International' >/dev/null 2>&1
+    calquo_ask 60 "$wine" reg query 'HKCU\Control Panel\International' >/dev/null 2>&1
     calquo_start "$wine" "$exe"
     if ! calquo_wait_window Calquo || ! shown_is 0; then
         echo "FAIL: $locale: the program did not start" >&2
@@ -85,10 +85,10 @@ for locale in C cs_CZ de_DE; do
                     # ends with, as selecting and copying change nothing on it.
                     shown_is "$shown" || true
                     if [ "$key" = menu-copy ]; then
-                        "$wine" "$display_text" copy
+                        calquo_ask 30 "$wine" "$display_text" copy
                     else
                         range=${key#select:}
-                        "$wine" "$display_text" select "${range%-*}" "${range#*-}"
+                        calquo_ask 30 "$wine" "$display_text" select "${range%-*}" "${range#*-}"
                     fi
                     continue ;;
             esac

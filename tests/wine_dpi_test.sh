@@ -74,15 +74,15 @@ desktop='HKCU\Control Panel\Desktop'
 metrics='HKCU\Control Panel\Desktop\WindowMetrics'
 # A value as reg query shows it: its type and data, or nothing when there is none.
 query() {
-    "$wine" reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' |
+    calquo_ask 60 "$wine" reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' |
         awk -v name="$2" '$1 == name { print $2, $3 }' || true
 }
-set_value() { "$wine" reg add "$1" /v "$2" /t "$3" /d "$4" /f >/dev/null; }
+set_value() { calquo_ask 60 "$wine" reg add "$1" /v "$2" /t "$3" /d "$4" /f >/dev/null; }
 restore() {  # restore KEY NAME "TYPE DATA"
     if [ -n "$3" ]; then
         set_value "$1" "$2" "${3%% *}" "${3#* }"
     else
-        "$wine" reg delete "$1" /v "$2" /f >/dev/null 2>&1 || true
+        calquo_ask 60 "$wine" reg delete "$1" /v "$2" /f >/dev/null 2>&1 || true
     fi
 }
 accessibility='HKCU\Software\Microsoft\Accessibility'
@@ -92,7 +92,7 @@ text_size_before=$(query "$accessibility" TextScaleFactor)
 [ -n "$font_before" ] || fail "the prefix has no dialog font (MessageFont)"
 pid=""
 cleanup() {
-    [ -z "$pid" ] || kill "$pid" 2>/dev/null || true
+    [ -z "$pid" ] || calquo_end "$test" "$pid" || true
     restore "$desktop" LogPixels "$dpi_before"
     restore "$metrics" MessageFont "$font_before"
     restore "$accessibility" TextScaleFactor "$text_size_before"
@@ -156,16 +156,17 @@ for row in "${rows[@]}"; do
             sleep 0.1
         done
         if grep -q '^holding' "$work/out"; then
-            geometry=$(xwininfo -name Calquo | awk '/Absolute upper-left X/ { x = $4 }
+            geometry=$(calquo_ask 20 xwininfo -name Calquo | awk '/Absolute upper-left X/ { x = $4 }
                 /Absolute upper-left Y/ { y = $4 } /Width:/ { w = $2 } /Height:/ { h = $2 }
                 END { printf "%dx%d+%d+%d", w, h, x, y }')
-            import -window root -crop "$geometry" +repage "$screenshots/$name.png"
+            calquo_ask 60 import -window root -crop "$geometry" +repage "$screenshots/$name.png"
             echo "screenshot: $screenshots/$name.png ($geometry)"
         fi
         touch "$work/taken"
     fi
-    status=0
-    wait "$pid" || status=$?
+    # The program and the test end by themselves once the checks are done.
+    calquo_end -w 120 "$test at $name" "$pid" || true
+    status=$CALQUO_END_STATUS
     pid=""
     tr -d '\r' <"$work/out"
     [ "$status" = 0 ] || failures=$((failures + 1))

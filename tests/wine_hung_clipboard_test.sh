@@ -31,7 +31,7 @@ rows=0
 stop_owner() {
     if [ -n "$owner_pid" ]; then
         exec {owner_input}>&-
-        wait "$owner_pid" || true
+        calquo_end -w 10 "the clipboard's owner" "$owner_pid" || true
         owner_pid=
     fi
 }
@@ -49,7 +49,7 @@ trim() {
     printf '%s' "${text%"${text##*[! ]}"}"
 }
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
-display() { "$wine" "$display_text" 2>/dev/null | tr -d '\r' || true; }
+display() { calquo_ask 30 "$wine" "$display_text" 2>/dev/null | tr -d '\r' || true; }
 display_is() { [ "$(display)" = "$1" ]; }
 # What another Windows program finds of the clipboard, watched from before the keys on (a program
 # started while Wine waits for the owner itself would start only once that wait is over): the

@@ -26,7 +26,7 @@ cleanup() {
 trap cleanup EXIT
 
 # Whether the display reads the text, read from outside.
-display_reads() { [ "$("$wine" "$display_text" 2>/dev/null | tr -d '\r')" = "$1" ]; }
+display_reads() { [ "$(calquo_ask 30 "$wine" "$display_text" 2>/dev/null | tr -d '\r')" = "$1" ]; }
 
 while read -r layout words; do
     case "$layout" in "" | "#"*) continue ;; esac
@@ -68,7 +68,7 @@ while read -r layout words; do
         # display after them (Ctrl+Insert).
         if [ -n "$add" ]; then
             calquo_wait -t 30 display_reads "$want" || true
-            shown=$("$wine" "$display_text" 2>/dev/null | tr -d '\r') || shown=""
+            shown=$(calquo_ask 30 "$wine" "$display_text" 2>/dev/null | tr -d '\r') || shown=""
         else
             shown=$(calquo_copied_display "$press_keys" "no copy yet") || shown="(nothing copied)"
         fi

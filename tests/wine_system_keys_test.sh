@@ -16,8 +16,8 @@ keyboard_state=$4
 wine=${5:-wine}
 trap calquo_stop EXIT
 
-display() { "$wine" "$display_text" 2>/dev/null | tr -d '\r'; }
-keyboard() { "$wine" "$keyboard_state" 2>/dev/null | tr -d '\r'; }
+display() { calquo_ask 30 "$wine" "$display_text" 2>/dev/null | tr -d '\r'; }
+keyboard() { calquo_ask 30 "$wine" "$keyboard_state" 2>/dev/null | tr -d '\r'; }
 shown_is() { [ "$(display)" = "$1" ]; }
 keyboard_is() { [ "$(keyboard)" = "$1" ]; }
 
