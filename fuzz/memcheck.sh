@@ -7,6 +7,8 @@
 # call of ours on the stack is not ours to report.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../scripts/common.sh"
+# It took 23 s on two loaded cores, under Valgrind: it is stopped after five minutes.
+calquo_limit_script 300 "$0" "$@"
 root=$(calquo_root)
 build=${1:-$root/build}
 build=$(cd "$build" && pwd)

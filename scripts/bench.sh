@@ -17,6 +17,9 @@
 #   scripts/bench.sh --ci     the steady figures only (instructions and the session)
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+# With --ci it took 4 minutes on two loaded cores, built before; the latency's presses and a
+# build add to that. It is stopped after half an hour.
+calquo_limit_script 1800 "$0" "$@"
 root=$(calquo_root)
 build=$root/build-bench
 

@@ -129,8 +129,12 @@ fi
 step "the Windows tests under Wine"
 log=$build/wine-tests.log
 status=0
-wine_session ctest --test-dir "$build" --output-on-failure --timeout 900 \
-    --parallel "$(nproc)" 2>&1 | tee "$log" || status=$?
+# They took 2 minutes on two loaded cores, each test under a limit of its own; the whole run
+# is stopped after 20 minutes.
+limit=1200
+wine_session timeout --kill-after=30 "$limit" ctest --test-dir "$build" --output-on-failure \
+    --timeout 900 --parallel "$(nproc)" 2>&1 | tee "$log" || status=$?
+[ "$status" != 124 ] || echo "FAIL: the Windows tests did not finish within $limit s" >&2
 # One line a test, from ctest's "n/N Test #i: name ....   Passed  0.1 sec".
 sed -n 's/^ *[0-9]*\/[0-9]* Test *#[0-9]*: \([^ ]*\) \.* *\([^ ].*\)$/\1 \2/p' "$log" |
     while read -r name result; do

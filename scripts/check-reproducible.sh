@@ -13,6 +13,9 @@
 set -euo pipefail
 exec </dev/null
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+# It took 78 s on two loaded cores with the Windows toolkit built before; building that as well
+# takes much longer.
+calquo_limit_script 3600 "$0" "$@"
 root=$(calquo_root)
 [ $# = 0 ] || { echo "usage: $0" >&2; exit 2; }
 started=$SECONDS

@@ -121,6 +121,48 @@ calquo_ask() {
     return "$status"
 }
 
+# Runs a command under a time limit: past SECONDS it gets SIGTERM, and SIGKILL 30 s later,
+# and the script says which step ran out of time. Its status is the command's (124 past the
+# limit). timeout keeps the command in a process group of its own, which a terminal's Ctrl+C
+# does not reach: an interrupt, a hangup or a SIGTERM this shell gets is passed on to it.
+#   calquo_limit SECONDS WHAT COMMAND [ARGS...]
+calquo_limit() {
+    local seconds=$1 what=$2 status=0 limited
+    shift 2
+    timeout --kill-after=30 "$seconds" "$@" &
+    limited=$!
+    # shellcheck disable=SC2064  # the process id is known now
+    trap "kill -INT $limited 2>/dev/null" INT
+    # shellcheck disable=SC2064
+    trap "kill -HUP $limited 2>/dev/null" HUP
+    # shellcheck disable=SC2064
+    trap "kill -TERM $limited 2>/dev/null" TERM
+    # A signal ends the wait, not the command: wait again until it has ended.
+    while kill -0 "$limited" 2>/dev/null; do
+        wait "$limited" 2>/dev/null || true
+    done
+    trap - INT HUP TERM
+    wait "$limited" || status=$?
+    if [ "$status" = 124 ] || [ "$status" = 137 ]; then
+        echo "FAIL: $what did not finish within its limit of $seconds s, and was stopped" >&2
+    fi
+    return "$status"
+}
+
+# Puts the rest of the script under a time limit of its own, from its first line, so that a
+# run by hand has it as CI does: the script runs again under calquo_limit, and this copy ends
+# with its status. Call it before the script starts anything:
+#   calquo_limit_script SECONDS "$0" "$@"
+calquo_limit_script() {
+    local seconds=$1 script status=0
+    script=$(realpath "$2")
+    shift 2
+    [ "${CALQUO_LIMITED_SCRIPT:-}" != "$script" ] || return 0
+    export CALQUO_LIMITED_SCRIPT=$script
+    calquo_limit "$seconds" "$(basename "$script")" bash "$script" "$@" || status=$?
+    exit "$status"
+}
+
 calquo_root() { cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd; }
 
 # Installs the packages that are missing: with apt-get when run as root, otherwise prints the

@@ -7,6 +7,9 @@
 #   scripts/with-display.sh build-fuzz/fuzz/gui_fuzzer build-fuzz/findings/crash-...
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+# The whole run, the builds and memcheck included, took 4 minutes on two loaded cores: it is
+# stopped once the fuzzers' own time and ten minutes more have gone by.
+calquo_limit_script $((3 * ${1:-60} + 600)) "$0" "$@"
 root=$(calquo_root)
 seconds=${1:-60}
 
@@ -42,12 +45,21 @@ for name in gui calc_math pasted_number; do
     cp -r "$root/fuzz/corpus/$name" "$work/$name"
     log=$root/build-fuzz/$name.log
     echo "== ${name}_fuzzer for $seconds s" >&2
-    # -timeout: any one input running that long is a hang.
-    if ! calquo_with_display "$root/build-fuzz/fuzz/${name}_fuzzer" -max_total_time="$seconds" \
-        -timeout=30 -print_final_stats=1 -artifact_prefix="$findings/" "$work/$name" \
-        >"$log" 2>&1; then
+    # -timeout: any one input running that long is a hang. A fuzzer still running two minutes
+    # past its time is stopped.
+    limit=$((seconds + 120))
+    fuzzed=0
+    calquo_with_display timeout --kill-after=30 "$limit" "$root/build-fuzz/fuzz/${name}_fuzzer" \
+        -max_total_time="$seconds" -timeout=30 -print_final_stats=1 \
+        -artifact_prefix="$findings/" "$work/$name" >"$log" 2>&1 || fuzzed=$?
+    if [ "$fuzzed" != 0 ]; then
         tail -n 60 "$log" >&2
-        echo "${name}_fuzzer: FINDING; the input is in $findings, the whole log in $log" >&2
+        if [ "$fuzzed" = 124 ] || [ "$fuzzed" = 137 ]; then
+            echo "${name}_fuzzer: FAIL: still running after $limit s, and stopped; the whole" \
+                "log is in $log" >&2
+        else
+            echo "${name}_fuzzer: FINDING; the input is in $findings, the whole log in $log" >&2
+        fi
         status=1
         continue
     fi

@@ -8,6 +8,8 @@
 #   scripts/package-test.sh calquo_*.deb    tests that package (scripts/release.sh's)
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+# It took 43 s on two loaded cores; apt-get may wait up to ten minutes for another's lock.
+calquo_limit_script 1200 "$0" "$@"
 root=$(calquo_root)
 build=$root/build-package
 apt_get() { DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 -q "$@"; }
