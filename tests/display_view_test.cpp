@@ -247,13 +247,35 @@ protected:
     }
 
     // Waits until the window has nothing left to do: no event of the toolkit's, none queued by
-    // the program after one (the display returns to its start after the event that moved it).
-    static void settle()
+    // the program after one (the display returns to its start after the event that moved it),
+    // and on GTK no frame still to come. GTK restyles, lays out and draws a window in frames that
+    // come on a timer, at most one a refresh interval, and a frame that is not yet due is no
+    // pending event: a font the display took just after a frame is in its layout, and so where
+    // its characters are, only from the next one on.
+    void settle()
     {
-        EXPECT_TRUE(yieldUntil([] { return !wxTheApp->Pending() && !wxTheApp->HasPendingEvents(); }))
-            << "the window never went idle";
+        const auto idle = [] {
+            EXPECT_TRUE(yieldUntil(
+                [] { return !wxTheApp->Pending() && !wxTheApp->HasPendingEvents(); }))
+                << "the window never went idle";
+        };
+        idle();
+#ifdef __WXGTK__
+        GdkFrameClock* clock = gtk_widget_get_frame_clock(frame->GetHandle());
+        ASSERT_NE(nullptr, clock) << "the window has no frame clock";
+        int frames = 0;
+        const gulong handler = g_signal_connect(clock, "after-paint", G_CALLBACK(countFrame),
+                                                &frames);
+        gdk_frame_clock_request_phase(clock, GDK_FRAME_CLOCK_PHASE_AFTER_PAINT);
+        EXPECT_TRUE(yieldUntil([&] { return frames > 0; })) << "GTK never drew the window";
+        g_signal_handler_disconnect(clock, handler);
+        idle();
+#endif
         wxYield();
     }
+#ifdef __WXGTK__
+    static void countFrame(GdkFrameClock*, gpointer frames) { ++*static_cast<int*>(frames); }
+#endif
 
     // Presses a key on the focused control, and waits until the window has had its release.
     void pressKey(int key)
