@@ -278,10 +278,10 @@ protected:
 #endif
 
     // Presses a key on the focused control, and waits until the window has had its release.
-    void pressKey(int key)
+    void pressKey(int key, int modifiers = wxMOD_NONE)
     {
         counter.released = 0;
-        sim.Char(key);
+        sim.Char(key, modifiers);
         EXPECT_TRUE(yieldUntil([&] { return counter.released > 0; })) << "the key never arrived";
         settle();
     }
@@ -484,7 +484,9 @@ TEST_F(DisplayViewTest, ADoubleOrTripleClickSelectsTheWholeNumber)
         }
         settle();
         EXPECT_EQ(text.utf8_string(), frame->display->GetStringSelection().utf8_string());
-        sim.Char('c', wxMOD_CONTROL);
+        // The copy is looked for once the window has had the keys: the clipboard may hold the
+        // same text from the case before.
+        pressKey('c', wxMOD_CONTROL);
         EXPECT_TRUE(yieldUntil([&] { return clipboardText() == text.utf8_string(); }))
             << "Ctrl+C copied " << clipboardText();
         frame->FindWindow(ID_CLEAR)->SetFocus();
@@ -523,6 +525,9 @@ TEST_F(DisplayViewTest, ADragIntoAnUnfocusedDisplaySelectsWhatItPasses)
     };
     for (const bool focused : {false, true}) {
         SCOPED_TRACE(focused ? "the display focused" : "a button focused");
+        // Each round starts with nothing selected: on GTK a press inside the selection the round
+        // before made would start dragging that text, and leave the selection as it was.
+        frame->display->SetInsertionPoint(0);
         const auto focus = [&] {
             if (focused)
                 frame->display->SetFocus();
@@ -561,7 +566,9 @@ TEST_F(DisplayViewTest, ADragIntoAnUnfocusedDisplaySelectsWhatItPasses)
         focus();
         drag(characterPoint(frame->display, from), characterPoint(frame->display, to));
         EXPECT_EQ(selected.utf8_string(), frame->display->GetStringSelection().utf8_string());
-        sim.Char('c', wxMOD_CONTROL);
+        // The copy is looked for once the window has had the keys: the clipboard may hold the
+        // same text from the round before.
+        pressKey('c', wxMOD_CONTROL);
         const std::string copied = (selected.empty() ? text : selected).utf8_string();
         EXPECT_TRUE(yieldUntil([&] { return clipboardText() == copied; }))
             << "Ctrl+C copied " << clipboardText();
