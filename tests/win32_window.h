@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 // A window's text, as WM_GETTEXT gives it (up to 511 characters); empty if the window does not
 // answer within two seconds.
@@ -38,4 +39,18 @@ inline HWND findFrame(DWORD process)
         },
         reinterpret_cast<LPARAM>(&search));
     return search.found;
+}
+
+// A window's child windows, in the order they were made (which is Tab's for Calquo's controls).
+inline std::vector<HWND> childrenOf(HWND frame)
+{
+    std::vector<HWND> children;
+    EnumChildWindows(
+        frame,
+        [](HWND window, LPARAM data) -> BOOL {
+            reinterpret_cast<std::vector<HWND>*>(data)->push_back(window);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&children));
+    return children;
 }

@@ -85,19 +85,6 @@ void pump(DWORD milliseconds)
     pumpUntil([] { return false; }, milliseconds);
 }
 
-std::vector<HWND> childrenOf(HWND frame)
-{
-    std::vector<HWND> children;
-    EnumChildWindows(
-        frame,
-        [](HWND window, LPARAM data) -> BOOL {
-            reinterpret_cast<std::vector<HWND>*>(data)->push_back(window);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&children));
-    return children;
-}
-
 void pressKey(WORD key)
 {
     INPUT presses[2] = {};

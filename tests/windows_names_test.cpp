@@ -118,15 +118,7 @@ int main(int argc, char** argv)
         fail("the program showed no window titled Calquo");
     } else {
         // The display, then the buttons in the order they were made, which is Tab's.
-        std::vector<HWND> controls;
-        EnumChildWindows(
-            frame,
-            [](HWND window, LPARAM data) -> BOOL {
-                reinterpret_cast<std::vector<HWND>*>(data)->push_back(window);
-                return TRUE;
-            },
-            reinterpret_cast<LPARAM>(&controls));
-        for (HWND control : controls) {
+        for (HWND control : childrenOf(frame)) {
             names.push_back(accessibleName(control));
             std::printf("%-12s %-8s named \"%s\"\n", utf8(textOf(control)).c_str(), argv[3],
                         names.back().c_str());
