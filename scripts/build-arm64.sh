@@ -94,28 +94,6 @@ tail -n 40 "$log"
 step "the package's hardening"
 bash "$root/scripts/check-hardening.sh" "$build" "${debs[0]}"
 
-# Runs a command holding the lock that package tests on this machine take around installing a
-# calquo package (another checkout's test may be installing the amd64 one meanwhile), waiting 30
-# minutes at most for it; as it is when a process this script runs under holds the lock already
-# (a caller that took it around the whole of CI), which a second flock would wait for in vain.
-dpkg_lock=/tmp/calquo-dpkg.lock
-with_dpkg_lock() {
-    local inode holders pid=$$
-    inode=$(stat -c %i "$dpkg_lock" 2>/dev/null || true)
-    if [ -n "$inode" ]; then
-        holders=" $(awk -v inode=":$inode" 'index($0, inode " ") { print $5 }' /proc/locks |
-            paste -sd' ') "
-        while [ "$pid" -gt 1 ]; do
-            if [[ $holders == *" $pid "* ]]; then
-                "$@"
-                return
-            fi
-            pid=$(awk '/^PPid:/ { print $2 }' "/proc/$pid/status")
-        done
-    fi
-    flock -w 1800 "$dpkg_lock" "$@"
-}
-
 step "the package installed, started, closed and removed"
-with_dpkg_lock bash "$root/scripts/package-test.sh" "${debs[0]}"
+bash "$root/scripts/package-test.sh" "${debs[0]}"
 echo "PASS: $build/calquo, its tests under qemu and its package ($((SECONDS - started)) s)"
