@@ -161,6 +161,9 @@ calquo_close() {
 # What the clipboard holds. A reader whose request the owner never answers (an owner that ends
 # or gives the clipboard up while a request is on its way, or Wine's clipboard thread on a loaded
 # machine) would wait for ever: each read is given up after a few seconds, and a wait reads again.
+# The time now, in milliseconds.
+calquo_now_ms() { echo $(($(date +%s%N) / 1000000)); }
+
 calquo_clipboard() { timeout 5 xclip -o -selection clipboard 2>/dev/null; }
 
 _calquo_clipboard_is() {

@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <cstdio>
+
 #include <string>
 #include <vector>
 
@@ -53,4 +55,17 @@ inline std::vector<HWND> childrenOf(HWND frame)
         },
         reinterpret_cast<LPARAM>(&children));
     return children;
+}
+
+// Starts the program at path, its process and thread into started; says FAIL on standard output
+// and gives false where it cannot be started.
+inline bool startProgram(const char* path, PROCESS_INFORMATION& started)
+{
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof(startup);
+    if (CreateProcessA(path, nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                       &started))
+        return true;
+    std::printf("FAIL: could not start %s (error %lu)\n", path, GetLastError());
+    return false;
 }

@@ -405,13 +405,8 @@ int main(int argc, char** argv)
     setvbuf(stdout, nullptr, _IONBF, 0);
 
     Program program;
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof(startup);
-    if (!CreateProcessA(argv[1], nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                        &program.process)) {
-        std::printf("FAIL: could not start %s (error %lu)\n", argv[1], GetLastError());
+    if (!startProgram(argv[1], program.process))
         return 1;
-    }
     wchar_t name[64];
     dpi_probe::name(name, L"report", program.process.dwProcessId);
     program.memory = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,

@@ -129,14 +129,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s Calquo.exe\n", argv[0]);
         return 2;
     }
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof(startup);
     PROCESS_INFORMATION program = {};
-    if (!CreateProcessA(argv[1], nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                        &program)) {
-        std::printf("FAIL: could not start %s (error %lu)\n", argv[1], GetLastError());
+    if (!startProgram(argv[1], program))
         return 1;
-    }
     const HWINEVENTHOOK hook =
         SetWinEventHook(kLiveRegionChanged, kLiveRegionChanged, nullptr, onEvent,
                         program.dwProcessId, 0, WINEVENT_OUTOFCONTEXT);

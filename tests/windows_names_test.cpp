@@ -97,14 +97,9 @@ int main(int argc, char** argv)
         return 1;
     }
     CoInitialize(nullptr);
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof(startup);
     PROCESS_INFORMATION program = {};
-    if (!CreateProcessA(argv[1], nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                        &program)) {
-        std::printf("FAIL: could not start %s (error %lu)\n", argv[1], GetLastError());
+    if (!startProgram(argv[1], program))
         return 1;
-    }
     // Wine takes a few seconds to start a program in a cold prefix; the window's controls are
     // named before it is shown.
     HWND frame = nullptr;

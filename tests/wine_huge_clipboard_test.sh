@@ -17,7 +17,6 @@ wine=${5:-wine}
 work=$(mktemp -d)
 trap 'calquo_stop; rm -rf "$work"' EXIT
 
-now_ms() { echo $(($(date +%s%N) / 1000000)); }
 display() { "$wine" "$display_text" 2>/dev/null | tr -d '\r' || true; }
 display_is() { [ "$(display)" = "$1" ]; }
 clipboard_starts() { [ "$(calquo_clipboard | head -c "${#1}")" = "$1" ]; }
@@ -47,10 +46,10 @@ while IFS='|' read -r making shown within; do
     before=$(memory VmRSS)
     echo 5 >"/proc/$CALQUO_PID/clear_refs"  # the peak starts from here
     "$press_keys" ctrl+v 7
-    pressed=$(now_ms)
+    pressed=$(calquo_now_ms)
     calquo_wait -t 30 display_is "$shown" ||
         fail "$label: the display shows [$(display)], not [$shown]"
-    took=$(($(now_ms) - pressed))
+    took=$(($(calquo_now_ms) - pressed))
     [ "$took" -le "$within" ] ||
         fail "$label: the display showed [$shown] only $took ms after the keys"
     grown=$(($(memory VmHWM) - before))

@@ -48,7 +48,6 @@ trim() {
     text=${text#"${text%%[! ]*}"}
     printf '%s' "${text%"${text##*[! ]}"}"
 }
-now_ms() { echo $(($(date +%s%N) / 1000000)); }
 display() { calquo_ask 30 "$wine" "$display_text" 2>/dev/null | tr -d '\r' || true; }
 display_is() { [ "$(display)" = "$1" ]; }
 # What another Windows program finds of the clipboard, watched from before the keys on (a program
@@ -98,11 +97,11 @@ while IFS='|' read -r layout keys shown within copied; do
     fi
     # shellcheck disable=SC2086
     "$press_keys" $keys
-    pressed=$(now_ms)
+    pressed=$(calquo_now_ms)
     took=
     for _ in $(seq 100); do
         if display_is "$shown"; then
-            took=$(($(now_ms) - pressed))
+            took=$(($(calquo_now_ms) - pressed))
             break
         fi
         sleep 0.05
